@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+
+// Symbolic names of the messages the shared code reports. Each program's string
+// table maps these names to its own message number and text, because the two
+// programs number their shared messages differently (and differ in a few texts).
+// Messages that only one program's user interface shows are addressed by number.
+enum class Msg : std::uint16_t {
+    None = 0,
+
+    // Disk access and boot disk messages.
+    DmfUnsupported,           // "Formatting floppy disks in the DMF format ..."
+    LockFailed,               // "Failed to lock %s."
+    UnlockFailed,             // "Failed to unlock %s."
+    UpdatePropertiesFailed,   // "Failed to update partition information for %s."
+    DismountFailed,           // "Failed to dismount %s."
+    OpenFailed,               // "Failed to open %s."
+    SetupMediaTypeFailed,     // "Failed to setup media type for %s."
+    NoMedia,                  // "There is no media in %s."
+    DriveTypeFailed,          // "Failed to determine disk drive type for %s."
+    WriteProtected,           // "The disk drive %s is write protected."
+    CommandUnsupported,       // "The disk drive %s does not support the requested command. ..."
+    FormatTrackFailed,        // "Failed to format track %d, head %d on %s."
+    VerifyTrackFailed,        // "Failed to verify track %d, head %d on %s."
+    ReadSectorFailed,         // "Failed to read sector %I64u on %s."
+    WriteSectorFailed,        // "Failed to write sector %I64u on %s."
+    CloseFailed,              // "Failed to close %s."
+    GetLayoutFailed,          // "Failed to get drive layout information for %s."
+    GetVolumeInfoFailed,      // "Failed to get volume information for %s."
+    GetFreeSpaceFailed,       // "Failed to get free disk space information for %s."
+    SetLayoutFailed,          // "Failed to set drive layout information for %s."
+    SetFilePointerFailed,     // "Failed to set file pointer for %s."
+    ReadPartitionTableFailed, // "Failed to read partition table from %s."
+    InvalidMbrSignature,      // "%s does not contain a valid MBR signature."
+    ReadFromFailed,           // "Failed to read from %s."
+    WriteToFailed,            // "Failed to write to %s."
+    ReadPvdFailed,            // "Failed to read primary volume descriptor from %s."
+    ProtectedDrive,           // "For security reasons %s is not allowed in any write operations. ..."
+    EnumerateLogicalFailed,   // "Failed to enumerate logical drive strings on system."
+    ReadBytesFailed,          // "Failed to read %d bytes at sector %I64u on %s."
+    WriteBytesFailed,         // "Failed to write %d bytes at sector %I64u on %s."
+    GetFileSizeFailed,        // "Failed to get file size for %s."
+    GetDriveLettersFailed,    // "Failed to get drive letters for %s."
+    GetPartitionInfoFailed,   // "Failed to get partition information for %s."
+    QueryStorageFailed,       // "Failed to query storage properties for %s."
+    FloppyFormatUnsupported,  // "Formatting floppy disks with %d tracks and %d sectors/track is unsupported."
+
+    // Image file container.
+    InvalidImageSignature, // "%s does not contain a valid image file signature."
+    NewerVersion,          // "The file %s was created with a newer version of %s. ..."
+    TruncateFailed,        // "Failed to truncate %s."
+    InvalidTrailer,        // trailer offsets outside the file, or an end before its start
+    InvalidSection,        // a section that is too large, not XML, or holds impossible values
+    InvalidPartitionEntry, // a PARTITION whose NUMBER is out of range
+
+    // Compression codecs.
+    OpenBothModes,              // "Failed to open %s in both read and write mode."
+    OpenWriteStreamFailed,      // "Failed to open write file stream for %s."
+    OpenReadStreamFailed,       // "Failed to open read file stream for %s."
+    OpenCompressedWriteFailed,  // "Failed to open compressed write file stream for %s."
+    OpenCompressedReadFailed,   // "Failed to open compressed read file stream for %s."
+    CompressFailed,             // "Failed to compress data to %s."
+    DecompressFailed,           // "Failed to decompress data from %s."
+    CloseCompressedWriteFailed, // "Failed to close compressed write file stream for %s."
+    CloseCompressedReadFailed,  // "Failed to close compressed read file stream for %s."
+    CloseWriteStreamFailed,     // "Failed to close write file stream for %s."
+    CloseReadStreamFailed,      // "Failed to close read file stream for %s."
+
+    // Self-extracting image files.
+    ExecutablePathFailed, // "Failed to get path to executable."
+
+    Count
+};

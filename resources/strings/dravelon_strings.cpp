@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The string table of the main program. Numbers below 4000 are the program's
+// established message numbers; numbers from 4000 on are texts that have no
+// established number.
+#include "core/errors/stringtable.h"
+
+namespace {
+
+constexpr StringTableEntry kEntries[] = {
+    // Disk access and boot disk.
+    {104, Msg::DmfUnsupported,
+     "Formatting floppy disks in the DMF format (21 sectors/track) is not supported on Windows 9x.\nPlease "
+     "use "
+     "Windows 2000 or later to format a floppy disk in this format."},
+    {106, Msg::LockFailed, "Failed to lock %s."},
+    {107, Msg::UnlockFailed, "Failed to unlock %s."},
+    {108, Msg::UpdatePropertiesFailed, "Failed to update partition information for %s."},
+    {109, Msg::DismountFailed, "Failed to dismount %s."},
+    {110, Msg::OpenFailed, "Failed to open %s."},
+    {111, Msg::SetupMediaTypeFailed, "Failed to setup media type for %s."},
+    {112, Msg::NoMedia, "There is no media in %s."},
+    {113, Msg::DriveTypeFailed, "Failed to determine disk drive type for %s."},
+    {114, Msg::WriteProtected, "The disk drive %s is write protected."},
+    {115, Msg::CommandUnsupported,
+     "The disk drive %s does not support the requested command.\nYou might be using a USB floppy drive that "
+     "does "
+     "not support the requested format."},
+    {116, Msg::FormatTrackFailed, "Failed to format track %d, head %d on %s."},
+    {117, Msg::VerifyTrackFailed, "Failed to verify track %d, head %d on %s."},
+    {119, Msg::ReadSectorFailed, "Failed to read sector %I64u on %s."},
+    {120, Msg::WriteSectorFailed, "Failed to write sector %I64u on %s."},
+    {121, Msg::CloseFailed, "Failed to close %s."},
+    {122, Msg::GetLayoutFailed, "Failed to get drive layout information for %s."},
+    {123, Msg::GetVolumeInfoFailed, "Failed to get volume information for %s."},
+    {124, Msg::GetFreeSpaceFailed, "Failed to get free disk space information for %s."},
+    {125, Msg::SetLayoutFailed, "Failed to set drive layout information for %s."},
+    {127, Msg::SetFilePointerFailed, "Failed to set file pointer for %s."},
+    {128, Msg::ReadPartitionTableFailed, "Failed to read partition table from %s."},
+    {130, Msg::InvalidMbrSignature, "%s does not contain a valid MBR signature."},
+    {143, Msg::ReadFromFailed, "Failed to read from %s."},
+    {146, Msg::WriteToFailed, "Failed to write to %s."},
+    {151, Msg::ReadPvdFailed, "Failed to read primary volume descriptor from %s."},
+    {153, Msg::ProtectedDrive,
+     "For security reasons %s is not allowed in any write operations.\nCheck the settings on how to change "
+     "this."},
+    {156, Msg::EnumerateLogicalFailed, "Failed to enumerate logical drive strings on system."},
+    {158, Msg::ReadBytesFailed, "Failed to read %d bytes at sector %I64u on %s."},
+    {161, Msg::WriteBytesFailed, "Failed to write %d bytes at sector %I64u on %s."},
+    {163, Msg::GetFileSizeFailed, "Failed to get file size for %s."},
+    {167, Msg::GetDriveLettersFailed, "Failed to get drive letters for %s."},
+    {169, Msg::GetPartitionInfoFailed, "Failed to get partition information for %s."},
+    {176, Msg::QueryStorageFailed, "Failed to query storage properties for %s."},
+    {187, Msg::FloppyFormatUnsupported,
+     "Formatting floppy disks with %d tracks and %d sectors/track is unsupported."},
+
+    // Image file container.
+    {4001, Msg::InvalidImageSignature, "%s does not contain a valid image file signature."},
+    {4002, Msg::NewerVersion,
+     "The file %s was created with a newer version of %s.\nPlease download the new version to open the "
+     "file."},
+    {4003, Msg::TruncateFailed, "Failed to truncate %s."},
+    {4004, Msg::InvalidTrailer, "The image file %s is damaged: its trailer points outside the file."},
+    {4005, Msg::InvalidSection, "The image file %s is damaged: its %s section cannot be read."},
+    {4006, Msg::InvalidPartitionEntry,
+     "The image file %s is damaged: its partition list holds an invalid partition number."},
+
+    // Compression codecs.
+    {4010, Msg::OpenBothModes, "Failed to open %s in both read and write mode."},
+    {4011, Msg::OpenWriteStreamFailed, "Failed to open write file stream for %s."},
+    {4012, Msg::OpenReadStreamFailed, "Failed to open read file stream for %s."},
+    {4013, Msg::OpenCompressedWriteFailed, "Failed to open compressed write file stream for %s."},
+    {4014, Msg::OpenCompressedReadFailed, "Failed to open compressed read file stream for %s."},
+    {4015, Msg::CompressFailed, "Failed to compress data to %s."},
+    {4016, Msg::DecompressFailed, "Failed to decompress data from %s."},
+    {4017, Msg::CloseCompressedWriteFailed, "Failed to close compressed write file stream for %s."},
+    {4018, Msg::CloseCompressedReadFailed, "Failed to close compressed read file stream for %s."},
+    {4019, Msg::CloseWriteStreamFailed, "Failed to close write file stream for %s."},
+    {4020, Msg::CloseReadStreamFailed, "Failed to close read file stream for %s."},
+
+    // Self-extracting image files.
+    {4030, Msg::ExecutablePathFailed, "Failed to get path to executable."},
+};
+
+} // namespace
+
+const CStringTable& DravelonStringTable() {
+    static const CStringTable table("Dravelon", kEntries);
+    return table;
+}

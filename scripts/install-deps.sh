@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs every Debian package that building and testing Dravelon needs.
+# Non-interactive and idempotent: only packages that are missing are installed,
+# so a second run on a prepared machine touches nothing and needs no network.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git clang-format
+  # libraries of the shared code and the main program
+  libbz2-dev libdeflate-dev libpugixml-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
+  libudev-dev libblkid-dev qt6-base-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev locales
+  # boot code and the tools that judge our output in system tests
+  nasm qemu-system-x86 dosfstools mtools bzip2 lbzip2 util-linux fdisk
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo=(sudo)
+fi
+echo "install-deps: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

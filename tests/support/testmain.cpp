@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/errors/stringtable.h"
+
+#include <clocale>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    // Tests compare texts with a decimal point; the C locale gives them one.
+    std::setlocale(LC_ALL, "C");
+    CStringTable::Install(DravelonStringTable());
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
