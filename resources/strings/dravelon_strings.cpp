@@ -79,6 +79,18 @@ constexpr StringTableEntry kEntries[] = {
 
     // Self-extracting image files.
     {4030, Msg::ExecutablePathFailed, "Failed to get path to executable."},
+
+    // Image file access.
+
+    // Wizard settings and pictures.
+
+    // Drive enumeration, partition tables and display texts.
+
+    // Sector I/O and floppy tracks.
+
+    // Imaging operations and the command line.
+
+    // Boot disk creation.
 };
 
 } // namespace

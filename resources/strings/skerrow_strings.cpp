@@ -69,6 +69,18 @@ constexpr StringTableEntry kEntries[] = {
 
     // Start-up.
     {4030, Msg::ExecutablePathFailed, "Failed to get path to executable."},
+
+    // Image file access.
+
+    // Wizard settings and pictures.
+
+    // Drive enumeration, partition tables and display texts.
+
+    // Sector I/O and floppy tracks.
+
+    // Imaging operations and the command line.
+
+    // Boot disk creation.
 };
 
 } // namespace

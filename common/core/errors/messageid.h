@@ -71,5 +71,17 @@ enum class Msg : std::uint16_t {
     // Self-extracting image files.
     ExecutablePathFailed, // "Failed to get path to executable."
 
+    // Image file access.
+
+    // Wizard settings and pictures.
+
+    // Drive enumeration, partition tables and display texts.
+
+    // Sector I/O and floppy tracks.
+
+    // Imaging operations and the command line.
+
+    // Boot disk creation.
+
     Count
 };
