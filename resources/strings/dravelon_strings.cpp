@@ -91,6 +91,35 @@ constexpr StringTableEntry kEntries[] = {
     // Imaging operations and the command line.
 
     // Boot disk creation.
+    {103, Msg::None, "No USB Flash Drives were found on the system."},
+    {144, Msg::None, "This feature is not supported on Windows 9x."},
+    {166, Msg::None,
+     "Failed to automatically detect geometry for disk, using default values of C/255/63.\nThe last %s on "
+     "disk will "
+     "be inaccessible because of cylinder boundaries.\nIf you know the correct geometry for this disk please "
+     "report "
+     "it."},
+    {190, Msg::None, "%s does not contain any sectors."},
+    {200, Msg::None,
+     "You need to activate the display of physical disk drives in the settings to run the Boot Disk Wizard."},
+    {204, Msg::None,
+     "IBM PC-DOS does not support the FAT32 file system.\nIf you need FAT32 support you should use MS-DOS."},
+    {206, Msg::None, "Boot disk was successfully created using %s boot files!"},
+    {208, Msg::None,
+     "The partition size will become %s due to cylinder boundaries.\nDo you want to continue?"},
+    {210, Msg::None, "Partition sizes larger than 32GB are currently not supported."},
+    {212, Msg::None, "Maximum partition size for FAT12 is 16MB.\nDo you want to use FAT16 instead?"},
+    {214, Msg::None, "Maximum partition size for FAT12 is 16MB.\nDo you want to use FAT32 instead?"},
+    {216, Msg::None, "Minimum partition size for FAT16 is 16MB.\nDo you want to use FAT12 instead?"},
+    {218, Msg::None, "Maximum partition size for FAT16 is 2GB.\nDo you want to use FAT32 instead?"},
+    {220, Msg::None, "Minimum partition size for FAT32 is 32MB.\nDo you want to use FAT12 instead?"},
+    {222, Msg::None, "Minimum partition size for FAT32 is 32MB.\nDo you want to use FAT16 instead?"},
+    {223, Msg::None,
+     "NT does not support the FAT32 file system.\nIf you need FAT32 support you should use MS-DOS."},
+    {4690, Msg::None, "Failed to locate any boot files under %s."},
+    {4691, Msg::None, "All data currently on %s will be destroyed.\nDo you want to continue?"},
+    {4692, Msg::None, "Minimum partition size is %s."},
+    {4693, Msg::None, "Maximum partition size is %s."},
 };
 
 } // namespace
