@@ -83,6 +83,16 @@ constexpr StringTableEntry kEntries[] = {
     // Image file access.
 
     // Wizard settings and pictures.
+    {4200, Msg::NotSettingsFile, "The file %s is not a valid settings file."},
+    {4201, Msg::PictureUnsupported, "The file %s has an unsupported format."},
+    {4202, Msg::PictureNotJpeg, "The file %s does not appear to be a JPEG file."},
+    {4203, Msg::PictureNotPng, "The file %s does not appear to be a PNG file."},
+    {4204, Msg::PictureNoMemoryFor, "Failed to allocate memory for %s."},
+    {4205, Msg::PictureNoMemory, "Failed to allocate memory."},
+    {4206, Msg::PicturePngInit, "Failed to initialize png_ptr."},
+    {4207, Msg::PicturePngInfoInit, "Failed to initialize info_ptr."},
+    {4208, Msg::PictureGreyAlpha, "Greyscale PNG images with alpha channels are currently unsupported."},
+    {4209, Msg::PictureColorPlanes, "Bitmaps with multiple color planes are not supported."},
 
     // Drive enumeration, partition tables and display texts.
 

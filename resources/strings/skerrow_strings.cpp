@@ -73,6 +73,15 @@ constexpr StringTableEntry kEntries[] = {
     // Image file access.
 
     // Wizard settings and pictures.
+    {4201, Msg::PictureUnsupported, "The file %s has an unsupported format."},
+    {4202, Msg::PictureNotJpeg, "The file %s does not appear to be a JPEG file."},
+    {4203, Msg::PictureNotPng, "The file %s does not appear to be a PNG file."},
+    {4204, Msg::PictureNoMemoryFor, "Failed to allocate memory for %s."},
+    {4205, Msg::PictureNoMemory, "Failed to allocate memory."},
+    {4206, Msg::PicturePngInit, "Failed to initialize png_ptr."},
+    {4207, Msg::PicturePngInfoInit, "Failed to initialize info_ptr."},
+    {4208, Msg::PictureGreyAlpha, "Greyscale PNG images with alpha channels are currently unsupported."},
+    {4209, Msg::PictureColorPlanes, "Bitmaps with multiple color planes are not supported."},
 
     // Drive enumeration, partition tables and display texts.
 
@@ -86,6 +95,6 @@ constexpr StringTableEntry kEntries[] = {
 } // namespace
 
 const CStringTable& SkerrowStringTable() {
-    static const CStringTable table("Skerrow", kEntries);
+    static const CStringTable table("Skerrow Wizard", kEntries);
     return table;
 }

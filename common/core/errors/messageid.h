@@ -74,6 +74,16 @@ enum class Msg : std::uint16_t {
     // Image file access.
 
     // Wizard settings and pictures.
+    NotSettingsFile,    // a settings file that is not XML or has another root
+    PictureUnsupported, // "The file %s has an unsupported format."
+    PictureNotJpeg,     // "The file %s does not appear to be a JPEG file."
+    PictureNotPng,      // "The file %s does not appear to be a PNG file."
+    PictureNoMemoryFor, // "Failed to allocate memory for %s."
+    PictureNoMemory,    // "Failed to allocate memory."
+    PicturePngInit,     // "Failed to initialize png_ptr."
+    PicturePngInfoInit, // "Failed to initialize info_ptr."
+    PictureGreyAlpha,   // "Greyscale PNG images with alpha channels are currently unsupported."
+    PictureColorPlanes, // "Bitmaps with multiple color planes are not supported."
 
     // Drive enumeration, partition tables and display texts.
 

@@ -215,6 +215,12 @@ bool XmlSectionReader::EnterGroup(std::string_view name) {
     return true;
 }
 
+void XmlSectionReader::Rewind() {
+    if (!m_state->levels.empty()) {
+        m_state->levels.back().last = pugi::xml_node();
+    }
+}
+
 void XmlSectionReader::LeaveGroup() {
     if (m_state->levels.size() > 1) {
         m_state->levels.pop_back();

@@ -57,6 +57,9 @@ public:
     // then searched until LeaveGroup. False when there is no such child.
     bool EnterGroup(std::string_view name);
     void LeaveGroup();
+    // The next search among the current element's children starts again at its
+    // first child (for documents whose groups may come in any order).
+    void Rewind();
 
 private:
     struct State;
