@@ -472,14 +472,10 @@ namespace {
 // where no picture can be), -2 when they do not decode.
 int LoadEmbeddedPicture(platform::File& file, const std::string& imagePath, const FileRegion& section,
                         const EmbeddedPicture& where, CPictureImage& picture, CErrorInfo& error) {
-    // Pictures are written before the section; anything else is a damaged file.
-    std::int64_t size = file.Size();
-    if (size < 0) {
-        error.SetError(Code(file), Msg::ReadFromFailed, imagePath);
-        return -1;
-    }
+    // Pictures are written before the section, which has been read whole and so
+    // lies inside the file; a picture anywhere else means a damaged file.
     if (where.start > where.end || where.end > section.start ||
-        where.end > static_cast<std::uint64_t>(size) || where.end - where.start > kMaxPictureFileSize) {
+        where.end - where.start > kMaxPictureFileSize) {
         error.SetError(0, Msg::ReadFromFailed, imagePath);
         return -1;
     }
