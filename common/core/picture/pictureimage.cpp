@@ -5,6 +5,7 @@
 #include "platform/file.h"
 
 #include <cerrno>
+#include <tuple>
 
 namespace {
 
@@ -47,6 +48,14 @@ void CPictureImage::Clear() {
     m_hasAlpha = false;
     m_type.clear();
     m_raw = {};
+}
+
+bool CPictureImage::operator==(const CPictureImage& other) const {
+    auto value = [](const CPictureImage& p) {
+        return std::tie(p.m_pixels, p.m_colors, p.m_width, p.m_height, p.m_bitsPerPixel, p.m_stride,
+                        p.m_hasAlpha, p.m_type, p.m_raw, p.m_keepRaw);
+    };
+    return value(*this) == value(other);
 }
 
 bool CPictureImage::Fail() {

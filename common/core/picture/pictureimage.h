@@ -68,7 +68,9 @@ public:
     const CErrorInfo& Error() const { return m_error; }
     const std::string& ErrorText() const { return m_error.Text; }
 
-    bool operator==(const CPictureImage&) const = default;
+    // Equal pictures: the same pixels, facts, type, raw bytes and keep-raw flag
+    // (the text of an earlier failure does not count).
+    bool operator==(const CPictureImage& other) const;
 
 private:
     bool Decode(std::span<const std::uint8_t> bytes, const std::string& type, const std::string& name);

@@ -258,4 +258,11 @@ TEST(BmpDecoderTest, BadFilesFailWithoutReadingOutside) {
     }
 }
 
+TEST(BmpDecoderTest, DamagedFilesAreHandled) {
+    ExpectDamageHandled(Indexed(4), "BMP", 300);
+    ExpectDamageHandled(Rle8(), "BMP", 300);
+    ExpectDamageHandled(Direct(2, 16, 3, {0xF800, 0x07E0, 0x001F}, [](Bmp& b, int, int) { b.Le(0x1234, 2); }),
+                        "BMP", 300);
+}
+
 } // namespace

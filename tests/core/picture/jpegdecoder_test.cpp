@@ -142,4 +142,8 @@ TEST(JpegDecoderTest, BadFilesFailWithTheirMessage) {
     }
 }
 
+TEST(JpegDecoderTest, DamagedFilesAreHandled) {
+    ExpectDamageHandled(RedOverBlue(), "JPG", 600);
+}
+
 } // namespace

@@ -33,6 +33,13 @@ TEST(PictureImageTest, KeepRawHoldsExactlyTheLoadedBytes) {
     EXPECT_EQ(std::vector<std::uint8_t>(kept.RawBytes().begin(), kept.RawBytes().end()), bytes);
     EXPECT_EQ(kept.Type(), "BMP");
 
+    // A failed load leaves a text but does not make equal pictures differ.
+    CPictureImage failed = kept;
+    EXPECT_FALSE(failed.LoadFromMemory(bytes, "GIF", "x"));
+    ASSERT_TRUE(failed.LoadFromMemory(bytes, "bmp", "x"));
+    EXPECT_EQ(failed, kept);
+    EXPECT_FALSE(failed.ErrorText().empty());
+
     // Clearing empties the picture but keeps the flag for the next load.
     kept.Clear();
     EXPECT_TRUE(kept.IsEmpty());

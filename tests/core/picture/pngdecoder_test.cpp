@@ -142,4 +142,12 @@ TEST(PngDecoderTest, BadFilesFailWithTheirMessageAndLeaveThePictureEmpty) {
     }
 }
 
+TEST(PngDecoderTest, DamagedFilesAreHandled) {
+    ExpectDamageHandled(MakePng(3, 2, 8, kPalette, Rows{{0, 1, 0}, {1, 1, 0}},
+                                {{"PLTE", {10, 20, 30, 200, 150, 100}}, {"tRNS", {0}}}),
+                        "PNG", 400);
+    ExpectDamageHandled(
+        MakePng(2, 2, 8, kRgba, Rows{{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15, 16}}), "PNG", 400);
+}
+
 } // namespace
