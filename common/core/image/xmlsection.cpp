@@ -179,11 +179,26 @@ bool XmlSectionReader::Parse(std::string_view text, std::string_view root) {
 }
 
 std::uint32_t XmlSectionReader::Version() const {
-    std::uint64_t version = 0;
-    if (!m_state->root || !ParseDecimal(m_state->root.attribute("version").value(), version)) {
+    if (!m_state->root) {
         return 0;
     }
-    return version > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(version);
+    // The leading digits count, as a C integer conversion reads them: "5x" is
+    // version 5 and refused as newer, not read as version 0.
+    std::string_view text = m_state->root.attribute("version").value();
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    std::uint64_t version = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            break;
+        }
+        version = version * 10 + static_cast<std::uint64_t>(c - '0');
+        if (version > UINT32_MAX) {
+            return UINT32_MAX;
+        }
+    }
+    return static_cast<std::uint32_t>(version);
 }
 
 std::optional<std::string> XmlSectionReader::Find(std::string_view name) {

@@ -215,6 +215,7 @@ TEST(InfoSectionsTest, BadSections) {
          S::NewerVersion, S::Invalid, S::Invalid},
         {"newer partitions", "<PARTITIONINFO version=\"002\"/>", S::Invalid, S::NewerVersion, S::Invalid},
         {"newer file info", "<FILEINFO version=\"002\"/>", S::Invalid, S::Invalid, S::NewerVersion},
+        {"newer with junk", "<FILEINFO version=\"5x\"/>", S::Invalid, S::Invalid, S::NewerVersion},
         {"number 0",
          "<PARTITIONINFO version=\"001\"><PARTITION><NUMBER>0</NUMBER></PARTITION></PARTITIONINFO>",
          S::Invalid, S::BadPartitionNumber, S::Invalid},
