@@ -7,6 +7,7 @@
 #include "core/settings/selfexedefaults.h"
 #include "core/settings/selfexevocabulary.h"
 #include "core/settings/settingsxml.h"
+#include "platform/replacingfile.h"
 
 #include <cerrno>
 #include <vector>
@@ -160,18 +161,19 @@ std::string CSelfExeSettings::SettingsFileText() const {
 
 int CSelfExeSettings::WriteSettingsFile(CErrorInfo& error) const {
     std::string text = SettingsFileText();
-    platform::File file;
-    if (!file.Open(FilePath, platform::File::WriteAccess, platform::File::Disposition::CreateAlways)) {
-        error.SetError(Code(file), Msg::OpenFailed, FilePath);
+    // The old file stays whole until the new one is complete: a full disk or a
+    // failing write must not cost the user the settings they had.
+    platform::ReplacingFile file;
+    if (!file.Open(FilePath)) {
+        error.SetError(static_cast<std::uint32_t>(file.LastError()), Msg::OpenFailed, FilePath);
         return -1;
     }
-    file.AdviseSequential();
     if (!file.Write(text.data(), text.size())) {
-        error.SetError(Code(file), Msg::WriteToFailed, FilePath);
+        error.SetError(static_cast<std::uint32_t>(file.LastError()), Msg::WriteToFailed, FilePath);
         return -3;
     }
-    if (!file.Close()) {
-        error.SetError(Code(file), Msg::CloseFailed, FilePath);
+    if (!file.Commit()) {
+        error.SetError(static_cast<std::uint32_t>(file.LastError()), Msg::CloseFailed, FilePath);
         return -4;
     }
     return 0;

@@ -3,7 +3,10 @@
 #include "settingstestutil.h"
 #include "support/tempdir.h"
 
+#include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -290,6 +293,32 @@ TEST(SettingsFileTest, WriteFailuresAreReported) {
     settings.FilePath = "/dev/full";
     EXPECT_EQ(settings.WriteSettingsFile(error), -3);
     EXPECT_EQ(error.Text.rfind("Failed to write to /dev/full.\n\n", 0), 0u) << error.Text;
+}
+
+// A write that fails half way (here: the file size limit, as a full disk would)
+// leaves the settings the user had, and no stray file beside them.
+TEST(SettingsFileTest, FailedWriteKeepsTheOldFile) {
+    TempDir dir;
+    CSelfExeSettings settings;
+    CErrorInfo error;
+    settings.FilePath = dir.File("kept.ssf");
+    ASSERT_EQ(settings.WriteSettingsFile(error), 0) << error.Text;
+    std::vector<std::uint8_t> before = ReadWholeFile(settings.FilePath);
+
+    settings.ABOUTBOX_WINDOWTEXT = std::string(100000, 'x');
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 16384;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    int result = settings.WriteSettingsFile(error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result, -3);
+    EXPECT_EQ(ReadWholeFile(settings.FilePath), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 TEST(SettingsFileTest, OperatingSystemClassesThatAreRefused) {
