@@ -5,13 +5,13 @@
 
 ProgressCounter::ProgressCounter(const ProgressCounter& other)
     : m_startTick(other.StartTick()), m_bytesDone(other.BytesDone()), m_bytesTotal(other.BytesTotal()),
-      m_formatter(other.m_formatter) {}
+      m_floppyFlag(other.Formatter().FloppyFlag) {}
 
 ProgressCounter& ProgressCounter::operator=(const ProgressCounter& other) {
     m_startTick.store(other.StartTick(), std::memory_order_relaxed);
     m_bytesDone.store(other.BytesDone(), std::memory_order_relaxed);
     m_bytesTotal.store(other.BytesTotal(), std::memory_order_relaxed);
-    m_formatter = other.m_formatter;
+    m_floppyFlag.store(other.Formatter().FloppyFlag, std::memory_order_relaxed);
     return *this;
 }
 
@@ -23,7 +23,7 @@ void ProgressCounter::StartAt(std::uint32_t tick, std::uint64_t bytesTotal, std:
     m_startTick.store(tick, std::memory_order_relaxed);
     m_bytesTotal.store(bytesTotal, std::memory_order_relaxed);
     m_bytesDone.store(0, std::memory_order_relaxed);
-    m_formatter.FloppyFlag = floppyFlag;
+    m_floppyFlag.store(floppyFlag, std::memory_order_relaxed);
 }
 
 ProgressFigures ProgressCounter::Figures() const {

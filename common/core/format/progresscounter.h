@@ -31,7 +31,11 @@ public:
     std::uint64_t BytesDone() const { return m_bytesDone.load(std::memory_order_relaxed); }
     std::uint64_t BytesTotal() const { return m_bytesTotal.load(std::memory_order_relaxed); }
     std::uint32_t StartTick() const { return m_startTick.load(std::memory_order_relaxed); }
-    const CValueFormatter& Formatter() const { return m_formatter; }
+    // A formatter with the counter's floppy flag. Returned by value: the worker
+    // may restart the counter while the user interface formats its sizes.
+    CValueFormatter Formatter() const {
+        return CValueFormatter{m_floppyFlag.load(std::memory_order_relaxed)};
+    }
 
     ProgressFigures Figures() const;
     ProgressFigures FiguresAt(std::uint32_t now) const;
@@ -40,7 +44,7 @@ private:
     std::atomic<std::uint32_t> m_startTick{0};
     std::atomic<std::uint64_t> m_bytesDone{0};
     std::atomic<std::uint64_t> m_bytesTotal{0};
-    CValueFormatter m_formatter;
+    std::atomic<std::uint32_t> m_floppyFlag{0};
 };
 
 // The figures for a counter state at tick `now` (the tick difference is taken
