@@ -99,6 +99,34 @@ constexpr StringTableEntry kEntries[] = {
     // Sector I/O and floppy tracks.
 
     // Imaging operations and the command line.
+    {4500, Msg::ProgressCaption, "Progress"},
+    {4501, Msg::ProgressCaptionValue, "Progress [%s]"},
+    {4502, Msg::Preparing, "Preparing..."},
+    {4503, Msg::Finishing, "Finishing..."},
+    {4504, Msg::ReadingFrom, "Reading from %s"},
+    {4505, Msg::WritingTo, "Writing to %s"},
+    {4506, Msg::FormattingDrive, "Formatting %s"},
+    {4507, Msg::VerifyingDrive, "Verifying %s"},
+    {4508, Msg::CheckingFile, "Checking file %s"},
+    {4509, Msg::ErasingContent, "Erasing content of %s"},
+    {4510, Msg::ErasingContentPass, "Erasing content of %s (pass %d of 4)"},
+    {4511, Msg::ProgressSizes, "%s of %s"},
+    {4512, Msg::ProgressTimes, "%s elapsed / %s remaining"},
+    {4513, Msg::UnknownOperation, "The operation with code %u is unknown."},
+    {4514, Msg::OperationStartFailed, "Failed to start the operation."},
+    {4515, Msg::OperationAborted, "The operation stopped unexpectedly: %s"},
+    {4516, Msg::QuestionPrompt, "[y/N]"},
+    {4517, Msg::QuestionRepeat, "Please answer y (yes) or n (no)."},
+    {4518, Msg::QuestionNoTerminal, "There is no terminal to answer on: the answer is No."},
+    {4519, Msg::CancelRequested, "Cancelling... Press Ctrl-C again to stop at once."},
+    // Command line (main program only).
+    {4530, Msg::None, "Only files of type .IFU, .IFC and .EXE are supported."},
+    {4531, Msg::None,
+     "%s does not name a disk drive.\nGive its device path (for example /dev/sdb) or its number (for example "
+     "PhysicalDrive1)."},
+    {4532, Msg::None, "The disk drive %s was not found on the system."},
+    {4533, Msg::None, "The command line operation %s is not available in this version yet."},
+    {4534, Msg::None, "Unknown option %s."},
 
     // Boot disk creation.
     {103, Msg::None, "No USB Flash Drives were found on the system."},

@@ -88,6 +88,26 @@ constexpr StringTableEntry kEntries[] = {
     // Sector I/O and floppy tracks.
 
     // Imaging operations and the command line.
+    {4500, Msg::ProgressCaption, "Progress"},
+    {4501, Msg::ProgressCaptionValue, "Progress [%s]"},
+    {4502, Msg::Preparing, "Preparing..."},
+    {4503, Msg::Finishing, "Finishing..."},
+    {4504, Msg::ReadingFrom, "Reading from %s"},
+    {4505, Msg::WritingTo, "Writing to %s"},
+    {4506, Msg::FormattingDrive, "Formatting %s"},
+    {4507, Msg::VerifyingDrive, "Verifying %s"},
+    {4508, Msg::CheckingFile, "Checking file %s"},
+    {4509, Msg::ErasingContent, "Erasing content of %s"},
+    {4510, Msg::ErasingContentPass, "Erasing content of %s (pass %d of 4)"},
+    {4511, Msg::ProgressSizes, "%s of %s"},
+    {4512, Msg::ProgressTimes, "%s elapsed / %s remaining"},
+    {4513, Msg::UnknownOperation, "The operation with code %u is unknown."},
+    {4514, Msg::OperationStartFailed, "Failed to start the operation."},
+    {4515, Msg::OperationAborted, "The operation stopped unexpectedly: %s"},
+    {4516, Msg::QuestionPrompt, "[y/N]"},
+    {4517, Msg::QuestionRepeat, "Please answer y (yes) or n (no)."},
+    {4518, Msg::QuestionNoTerminal, "There is no terminal to answer on: the answer is No."},
+    {4519, Msg::CancelRequested, "Cancelling... Press Ctrl-C again to stop at once."},
 
     // Boot disk creation.
 };

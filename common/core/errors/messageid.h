@@ -90,6 +90,26 @@ enum class Msg : std::uint16_t {
     // Sector I/O and floppy tracks.
 
     // Imaging operations and the command line.
+    ProgressCaption,      // "Progress"
+    ProgressCaptionValue, // "Progress [%s]"
+    Preparing,            // "Preparing..."
+    Finishing,            // "Finishing..."
+    ReadingFrom,          // "Reading from %s"
+    WritingTo,            // "Writing to %s"
+    FormattingDrive,      // "Formatting %s"
+    VerifyingDrive,       // "Verifying %s"
+    CheckingFile,         // "Checking file %s"
+    ErasingContent,       // "Erasing content of %s"
+    ErasingContentPass,   // "Erasing content of %s (pass %d of 4)"
+    ProgressSizes,        // "%s of %s"
+    ProgressTimes,        // "%s elapsed / %s remaining"
+    UnknownOperation,     // an operation code without a worker
+    OperationStartFailed, // the worker thread could not be started
+    OperationAborted,     // the worker stopped on an unexpected condition
+    QuestionPrompt,       // the answers offered after a question on the terminal
+    QuestionRepeat,       // asked again after an answer that is neither yes nor no
+    QuestionNoTerminal,   // a question answered No because nobody can answer it
+    CancelRequested,      // Ctrl-C was pressed during an operation
 
     // Boot disk creation.
 

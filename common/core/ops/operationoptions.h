@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+
+class CSettings;
+
+// The user's choices an operation follows, copied from the settings when the
+// operation is prepared (the stub fills them from its wizard settings instead).
+struct OperationOptions {
+    bool PlaySound = true;         // end sound
+    bool ReadBadSectors = true;    // keep unreadable sectors as marker sectors
+    std::uint32_t RetryCount = 3;  // attempts per sector when reading sector by sector, 1-10
+    bool FloppyFormatDisk = false; // format each floppy track before writing
+    bool FloppyRecreateBad = false;
+    bool FloppyVerifyWrite = false;
+};
+
+// The options of the settings. A retry count outside 1-10 (a hand-edited store)
+// is brought into that range, as the settings page does: a count of 0 would
+// never read a sector at all.
+OperationOptions OptionsFromSettings(const CSettings& settings);
