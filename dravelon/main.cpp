@@ -1,35 +1,50 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start-up of the main program. Until the window exists, the program prints its
-// command-line usage.
+// Start-up of the main program. A first argument that is a switch ("/ftf")
+// runs one command-line operation; until the window exists, everything else
+// prints the command-line help.
 #include "core/errors/stringtable.h"
+#include "core/frontend/uitext.h"
+#include "core/settings/settings.h"
+#include "dravelon/cli/climessages.h"
+#include "dravelon/cli/commandline.h"
+#include "dravelon/cli/helptext.h"
+#include "dravelon/cli/runcommandline.h"
+#include "dravelon/settings/settingsstore.h"
 
 #include <clocale>
 #include <cstdio>
-#include <cstring>
-
-namespace {
-
-constexpr const char* kUsage = "Usage: dravelon SWITCH /i INPUT [/o OUTPUT] [/d DESCRIPTION] [/s]\n"
-                               "\n"
-                               "  /ftf  convert an image file into another image file\n"
-                               "  /dtf  read a disk drive into an image file\n"
-                               "  /ftd  write an image file to a disk drive\n"
-                               "  /cfi  check the integrity of an image file\n"
-                               "  /cfd  change the description of an image file\n"
-                               "  /eds  erase the surface of a disk drive\n"
-                               "\n"
-                               "  --help       show this text\n"
-                               "  --version    show the program's version\n";
-
-} // namespace
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     CStringTable::Install(DravelonStringTable());
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::string first = arguments.empty() ? std::string() : arguments.front();
+
+    // Options that only inform, one line each; they read no settings.
+    if (first == "--help") {
+        std::fputs(CommandLineHelpText().c_str(), stdout);
+        return 0;
+    }
+    if (first == "--version") {
         std::printf("Dravelon %s\n", DRAVELON_VERSION);
         return 0;
     }
-    std::fputs(kUsage, stdout);
+
+    CSettings settings;
+    settings.Environment = GatherEnvironmentFacts(argc > 0 ? argv[0] : nullptr);
+    LoadLastFileExt(settings);
+    LoadSettings(settings);
+
+    if (IsSwitchArgument(first)) {
+        return RunCommandLine(arguments, settings);
+    }
+    if (first.starts_with("--")) {
+        std::fprintf(stderr, "%s\n\n", UiTextNumber(kMsgUnknownOption, first).c_str());
+        std::fputs(CommandLineHelpText().c_str(), stderr);
+        return 0;
+    }
+    std::fputs(CommandLineHelpText().c_str(), stdout);
     return 0;
 }

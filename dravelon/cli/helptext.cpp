@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "dravelon/cli/helptext.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+struct UsageRow {
+    const char* label;
+    const char* syntax;
+};
+
+constexpr UsageRow kUsage[] = {
+    {"Convert Image File", "/ftf /i <infile> /o <outfile> [/s <ssf-file>]"},
+    {"Disk Drive To Image File", "/dtf /i <indrive> /o <outfile> [/d <description> | /s <ssf-file>]"},
+    {"Image File To Disk Drive", "/ftd /i <infile> /o <outdrive>"},
+    {"Check Image File Integrity", "/cfi /i <infile>"},
+    {"Change Image File Description", "/cfd /i <infile> /d <description>"},
+    {"Erase Disk Drive Surface", "/eds /o <outdrive>"},
+};
+
+// Drives are named by device path here rather than by drive letter.
+constexpr const char* kNotes[] = {
+    "Logical disk drives are specified using their device path (\"/dev/sdb1\", \"/dev/fd0\").",
+    "Physical disk drives are specified using their device path (\"/dev/sdb\") or numbers "
+    "(\"PhysicalDrive0\", \"PhysicalDrive1\").",
+    "The image file will be saved uncompressed if it has IFU as extension, compressed if it has IFC and as a "
+    "self-extracting image file if it has EXE. The \"/s\" switch is only valid when creating EXE files.",
+    "Application returns an exit code of 1 if it completed successfully and 0 otherwise.",
+};
+
+// The program's own options; each is handled before the switches.
+constexpr UsageRow kOptions[] = {
+    {"--help", "show this text"},
+    {"--version", "show the program's version"},
+};
+
+void AppendColumns(std::string& text, const char* left, const char* right, std::size_t width) {
+    text += "  ";
+    text += left;
+    text.append(width + 2 - std::string(left).size(), ' ');
+    text += right;
+    text += '\n';
+}
+
+template <std::size_t N>
+std::size_t WidestLabel(const UsageRow (&rows)[N]) {
+    std::size_t width = 0;
+    for (const UsageRow& row : rows) {
+        width = std::max(width, std::string(row.label).size());
+    }
+    return width;
+}
+
+} // namespace
+
+std::string CommandLineHelpText() {
+    std::string text = "Usage: dravelon SWITCH [PARAMETERS]\n\n";
+    const std::size_t usageWidth = WidestLabel(kUsage);
+    for (const UsageRow& row : kUsage) {
+        AppendColumns(text, row.label, row.syntax, usageWidth);
+    }
+    text += '\n';
+    for (const char* note : kNotes) {
+        text += note;
+        text += '\n';
+    }
+    text += "\nOptions:\n";
+    const std::size_t optionWidth = WidestLabel(kOptions);
+    for (const UsageRow& row : kOptions) {
+        AppendColumns(text, row.label, row.syntax, optionWidth);
+    }
+    return text;
+}
