@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/codec/crc32.h"
+
+#include <libdeflate.h>
+
+// libdeflate carries the pre- and post-inversion itself: it continues from a
+// finished value, so the running value is always the CRC of the bytes so far.
+void Crc32::Update(const void* data, std::size_t length) {
+    if (length > 0) {
+        m_value = libdeflate_crc32(m_value, data, length);
+    }
+}
+
+std::uint32_t Crc32::Of(const void* data, std::size_t length) {
+    Crc32 crc;
+    crc.Update(data, length);
+    return crc.Value();
+}

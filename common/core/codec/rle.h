@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/codec/compression.h"
+#include "platform/file.h"
+
+#include <memory>
+
+// The program's own run-length codec. The stream is a sequence of blocks, one
+// per Write, with nothing before the first or after the last:
+//
+//   offset 0  u32 LE  always 1 (readers ignore it)
+//   offset 4  u32 LE  N, the length of the encoded block
+//   offset 8  N bytes the block, encoded as rlecoding.h describes
+//
+// One Read consumes exactly one block, whatever its capacity, so readers ask with
+// a capacity at least as large as the largest block written.
+class CRLE : public CCompression {
+public:
+    static constexpr std::size_t kHeaderSize = 8;
+
+    CRLE() { m_level = 1; }
+    ~CRLE() override;
+
+    int SetPosition(std::uint64_t offset) override;
+    const char* GetName() const override { return "RLE"; }
+    int Open(const std::string& path, unsigned access) override;
+    int Close() override;
+    int Write(const void* buffer, std::size_t length) override;
+    // A block whose N exceeds twice the capacity, or that decodes to more than the
+    // capacity, ends inside a triple, or reaches past the read limit is corrupt.
+    int Read(void* buffer, std::size_t capacity, std::size_t& delivered) override;
+    int CheckEnd() override;
+
+private:
+    bool Reserve(std::size_t size);
+    void FreeWork();
+
+    platform::File m_file;
+    std::unique_ptr<std::uint8_t[]> m_work; // header and encoded block; reused for the stream
+    std::size_t m_workSize = 0;
+    std::uint64_t m_position = 0; // file offset of the next block when reading
+};
