@@ -94,11 +94,11 @@ using FastScan = WordScan;
 
 constexpr std::size_t kMaxCount = 255;
 
+// Encodes in[i, n) into out from o on; returns the encoded length.
 template <typename Scan>
-std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t i = 0,
+                   std::size_t o = 0) {
     constexpr std::size_t W = Scan::kWidth;
-    std::size_t i = 0;
-    std::size_t o = 0;
     while (i < n) {
         // Copy the literal stretch up to the next pair of equal neighbours.
         for (;;) {
@@ -135,11 +135,11 @@ std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
     return o;
 }
 
+// Decodes in[i, n) into out from o on; returns the decoded length or -1.
 template <typename Scan>
-std::int64_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t cap) {
+std::int64_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t cap,
+                    std::size_t i = 0, std::size_t o = 0) {
     constexpr std::size_t W = Scan::kWidth;
-    std::size_t i = 0;
-    std::size_t o = 0;
     while (i < n) {
         for (;;) {
             if (i + W + 1 <= n && o + W <= cap) {
@@ -184,15 +184,148 @@ std::int64_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, st
     return static_cast<std::int64_t>(o);
 }
 
+#if defined(__SSE2__)
+// The vector paths work on windows of 32 bytes and take every pair inside a
+// window from one bit mask, so that finding the next pair costs a few bit
+// operations instead of another round of loads and compares. They stop where a
+// window or its copies could reach past the input or the output and leave the
+// rest to the loops above.
+
+constexpr std::size_t kWindow = 32;
+
+// Bit k (k < 32) is set when in[k] == in[k + 1]. Reads in[0, 32].
+inline std::uint64_t PairMask(const std::uint8_t* in) {
+    __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+    __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
+    __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 17));
+    auto m0 = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a0, b0)));
+    auto m1 = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a1, b1)));
+    return m0 | (std::uint64_t{m1} << 16);
+}
+
+inline void Copy32(std::uint8_t* out, const std::uint8_t* in) {
+    __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), a1);
+}
+
+// Stores `run` copies of x, and up to 15 bytes more.
+inline void Fill(std::uint8_t* out, std::uint8_t x, std::size_t run) {
+    const __m128i v = _mm_set1_epi8(static_cast<char>(x));
+    for (std::size_t f = 0; f < run; f += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + f), v);
+    }
+}
+
+// Each window is copied to the output whole first; after every triple the rest
+// of the window is copied again at the output's new place. Within a window the
+// count of a run is read off the mask too (bit k + 1 set: the byte after the
+// pair continues it); only a run that reaches the window's end is counted in
+// memory.
+void EncodeWindows(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t& iOut,
+                   std::size_t& oOut) {
+    std::size_t i = iOut;
+    std::size_t o = oOut;
+    while (i + 2 * kWindow + 1 <= n) {
+        const std::uint64_t m = PairMask(in + i);
+        Copy32(out + o, in + i);
+        std::size_t pos = 0;
+        for (;;) {
+            const std::uint64_t rest = m >> pos << pos;
+            if (rest == 0) {
+                o += kWindow - pos;
+                i += kWindow;
+                break;
+            }
+            const auto k = static_cast<std::size_t>(std::countr_zero(rest));
+            o += k - pos;
+            const std::uint8_t x = in[i + k];
+            auto count = static_cast<std::size_t>(std::countr_zero(~(m >> (k + 1))));
+            if (k + 1 + count >= kWindow) {
+                const std::size_t j = i + k + 2;
+                count = Sse2Scan::CountRun(in + j, x, std::min(n - j, kMaxCount));
+            }
+            out[o] = x;
+            out[o + 1] = x;
+            out[o + 2] = static_cast<std::uint8_t>(count);
+            o += 3;
+            pos = k + 2 + count;
+            if (pos >= kWindow) {
+                i += pos;
+                break;
+            }
+            Copy32(out + o, in + i + pos);
+        }
+    }
+    iOut = i;
+    oOut = o;
+}
+
+// The same walk over encoded bytes: a pair at k is a triple, the walk goes on at
+// k + 3. Stops before any store could pass the capacity.
+void DecodeWindows(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t cap,
+                   std::size_t& iOut, std::size_t& oOut) {
+    std::size_t i = iOut;
+    std::size_t o = oOut;
+    while (i + 2 * kWindow + 1 <= n && o + kWindow <= cap) {
+        const std::uint64_t m = PairMask(in + i);
+        Copy32(out + o, in + i);
+        std::size_t pos = 0;
+        for (;;) {
+            const std::uint64_t rest = m >> pos << pos;
+            if (rest == 0) {
+                o += kWindow - pos;
+                i += kWindow;
+                break;
+            }
+            const auto k = static_cast<std::size_t>(std::countr_zero(rest));
+            o += k - pos;
+            const std::size_t run = std::size_t{in[i + k + 2]} + 2;
+            if (run + 2 * kWindow > cap - o) {
+                iOut = i + k;
+                oOut = o;
+                return;
+            }
+            Fill(out + o, in[i + k], run);
+            o += run;
+            pos = k + 3;
+            if (pos >= kWindow) {
+                i += pos;
+                break;
+            }
+            Copy32(out + o, in + i + pos);
+        }
+    }
+    iOut = i;
+    oOut = o;
+}
+#endif
+
 } // namespace
 
 std::size_t RleEncode(const std::uint8_t* input, std::size_t length, std::uint8_t* output) {
+#if defined(__SSE2__)
+    std::size_t i = 0;
+    std::size_t o = 0;
+    EncodeWindows(input, length, output, i, o);
+    return Encode<FastScan>(input, length, output, i, o);
+#else
     return Encode<FastScan>(input, length, output);
+#endif
 }
 
 std::int64_t RleDecode(const std::uint8_t* input, std::size_t length, std::uint8_t* output,
                        std::size_t capacity) {
+#if defined(__SSE2__)
+    std::size_t i = 0;
+    std::size_t o = 0;
+    DecodeWindows(input, length, output, capacity, i, o);
+    return Decode<FastScan>(input, length, output, capacity, i, o);
+#else
     return Decode<FastScan>(input, length, output, capacity);
+#endif
 }
 
 namespace rle_detail {
