@@ -79,8 +79,12 @@ constexpr StringTableEntry kEntries[] = {
 
     // Self-extracting image files.
     {4030, Msg::ExecutablePathFailed, "Failed to get path to executable."},
+    {4101, Msg::StubNotFound,
+     "%s does not carry a complete self-extracting program, so no self-extracting image file can be made."},
 
     // Image file access.
+    {4100, Msg::DataRegionShort,
+     "The image file %s is damaged: its data ends before all of the sectors it describes were read."},
 
     // Wizard settings and pictures.
     {4200, Msg::NotSettingsFile, "The file %s is not a valid settings file."},

@@ -71,6 +71,8 @@ constexpr StringTableEntry kEntries[] = {
     {4030, Msg::ExecutablePathFailed, "Failed to get path to executable."},
 
     // Image file access.
+    {4100, Msg::DataRegionShort,
+     "The image file %s is damaged: its data ends before all of the sectors it describes were read."},
 
     // Wizard settings and pictures.
     {4201, Msg::PictureUnsupported, "The file %s has an unsupported format."},

@@ -70,8 +70,10 @@ enum class Msg : std::uint16_t {
 
     // Self-extracting image files.
     ExecutablePathFailed, // "Failed to get path to executable."
+    StubNotFound,         // the main program carries no complete stub executable
 
     // Image file access.
+    DataRegionShort, // the data region ends before the sectors its sections describe
 
     // Wizard settings and pictures.
     NotSettingsFile,    // a settings file that is not XML or has another root

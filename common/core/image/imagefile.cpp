@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Opening, describing and closing an image file; the data region is streamed in
+// imagefiledata.cpp.
+#include "core/image/imagefile.h"
+
+#include "platform/executable.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+CImageFile::CImageFile() = default;
+
+CImageFile::~CImageFile() {
+    CloseFile();
+}
+
+int CImageFile::FailWith(int result, std::uint32_t code, Msg message) {
+    m_error.SetError(code, message, m_path);
+    return result;
+}
+
+int CImageFile::FailFromCodec(int result) {
+    m_error = m_codec->Error();
+    return result;
+}
+
+int CImageFile::SetFileName(const std::string& path) {
+    m_path = path;
+    std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    ImageKind kind = kImageRaw;
+    if (tail == ".ifu") {
+        kind = kImageUncompressed;
+    } else if (tail == ".ifc") {
+        kind = kImageCompressed;
+    } else if (tail == ".exe") {
+        kind = kImageSelfExtracting;
+    }
+    m_container.trailer.Kind = kind;
+    return 0;
+}
+
+int CImageFile::OpenFile(unsigned access) {
+    CloseFile();
+    const bool write = (access & platform::File::WriteAccess) != 0;
+    const bool read = (access & platform::File::ReadAccess) != 0;
+    const bool create = write && !read;
+    // A self-extracting file is a program: it is created runnable (the umask
+    // still has its say).
+    const unsigned mode = Kind() == kImageSelfExtracting ? 0777 : 0666;
+    if (!m_file.Open(m_path, access,
+                     create ? platform::File::Disposition::CreateAlways
+                            : platform::File::Disposition::OpenExisting,
+                     mode)) {
+        return FailWith(-1, static_cast<std::uint32_t>(m_file.LastError()), Msg::OpenFailed);
+    }
+    if (create) {
+        m_container.trailer.Signature = ImageTrailer::kSignature;
+        // Replacing an existing file keeps its mode; make the new program runnable.
+        int code = 0;
+        if (Kind() == kImageSelfExtracting && !platform::AddExecutePermission(m_file, code)) {
+            m_file.Close();
+            return FailWith(-2, static_cast<std::uint32_t>(code), Msg::OpenFailed);
+        }
+    }
+    m_file.AdviseSequential();
+    m_state = State::Idle;
+    return 0;
+}
+
+int CImageFile::ReadInfo() {
+    if (!m_file.IsOpen()) {
+        return FailWith(-1, EBADF, Msg::ReadFromFailed);
+    }
+    Info().Reset();
+    Partitions().clear();
+    FileInfo() = ImageFileInfo();
+    if (Kind() == kImageRaw) {
+        if (ReadRawImageInfo(m_file, m_path, Info(), Partitions(), m_error) != 0) {
+            return -2;
+        }
+        ImageTrailer& t = m_container.trailer;
+        t.ResetOffsets();
+        t.Data = {0, Info().SECTORSTOTAL * Info().BYTESPERSEC};
+        FileInfo().UncompressedSize = Info().SECTORSTOTAL * Info().BYTESPERSEC;
+        Info().UpdateFloppyFlag();
+        return 0;
+    }
+
+    const std::uint8_t nameKind = Kind();
+    if (ReadContainerInfo(m_file, m_path, m_container, m_error) != 0) {
+        m_container.trailer.Kind = nameKind;
+        return -3;
+    }
+    const std::uint8_t kind = m_container.trailer.Kind;
+    if (kind != kImageUncompressed && kind != kImageCompressed && kind != kImageSelfExtracting) {
+        m_container.trailer.Kind = nameKind;
+        return FailWith(-4, 0, Msg::InvalidTrailer);
+    }
+    Info().UpdateFloppyFlag();
+    // The file records no flag for images of the used sectors only; the sizes
+    // tell (the data region holds SECTORSUSED sectors when its size allows).
+    const DriveInfo& d = Info();
+    Info().IgnoreUnusedSpace = FileInfo().UncompressedSize <= d.SECTORSUSED * d.BYTESPERSEC ? 1 : 0;
+    return 0;
+}
+
+int CImageFile::WriteInfo() {
+    if (Kind() == kImageRaw) {
+        return 0;
+    }
+    if (!m_file.IsOpen()) {
+        return FailWith(-1, EBADF, Msg::WriteToFailed);
+    }
+    ImageTrailer& t = m_container.trailer;
+    t.Signature = ImageTrailer::kSignature;
+    t.Version = ImageTrailer::kVersion;
+    if (AppendContainerInfo(m_file, m_path, m_container, m_error) != 0) {
+        return -2;
+    }
+    if (AppendImageTrailer(m_file, m_path, t, m_error) != 0) {
+        return -4;
+    }
+    return 0;
+}
+
+int CImageFile::TruncateForRewrite() {
+    if (Kind() == kImageRaw) {
+        return 0;
+    }
+    if (!m_file.IsOpen()) {
+        return FailWith(-1, EBADF, Msg::TruncateFailed);
+    }
+    const std::uint64_t end = m_container.trailer.Data.end;
+    if (!m_file.Seek(end)) {
+        return FailWith(-3, static_cast<std::uint32_t>(m_file.LastError()), Msg::SetFilePointerFailed);
+    }
+    if (!m_file.Truncate(end)) {
+        return FailWith(-4, static_cast<std::uint32_t>(m_file.LastError()), Msg::TruncateFailed);
+    }
+    return 0;
+}
+
+int CImageFile::CloseFile() {
+    int result = 0;
+    for (CCompression* codec : {static_cast<CCompression*>(&m_bzip2), static_cast<CCompression*>(&m_rle)}) {
+        if (codec->IsOpen() && codec->Close() != 0 && result == 0) {
+            m_error = codec->Error();
+            result = -1;
+        }
+    }
+    if (m_file.IsOpen() && !m_file.Close() && result == 0) {
+        result = FailWith(-2, static_cast<std::uint32_t>(m_file.LastError()), Msg::CloseFailed);
+    }
+    m_state = State::Idle;
+    return result;
+}

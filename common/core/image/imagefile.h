@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/codec/bzip2.h"
+#include "core/codec/crc32.h"
+#include "core/codec/rle.h"
+#include "core/errors/errorinfo.h"
+#include "core/format/progresscounter.h"
+#include "core/image/imagecontainer.h"
+#include "platform/file.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One image file of any kind: raw (0), uncompressed (1), compressed (2) or
+// self-extracting (3). It is also a drive description: Info() and Partitions()
+// hold the same records a drive object holds, so an image file can stand wherever
+// a drive's facts are needed.
+//
+// Calling orders:
+//   create:   SetFileName, OpenFile(write), BeginWrite, WriteBlock..., EndWrite, WriteInfo, CloseFile
+//   inspect:  SetFileName, OpenFile(read), ReadInfo, CloseFile
+//   read:     SetFileName, OpenFile(read), ReadInfo, BeginRead, ReadBlock..., CloseFile
+//   rewrite:  SetFileName, OpenFile(read | write), ReadInfo, change facts, TruncateForRewrite,
+//             WriteInfo, CloseFile
+//
+// Every operation returns 0 on success or a negative number, leaving the text in
+// Error(). A failure leaves the file as far as it was written; the caller decides
+// whether to delete it. The object belongs to one thread at a time; only its
+// progress counter may be read from another.
+class CImageFile {
+public:
+    CImageFile();
+    ~CImageFile();
+    CImageFile(const CImageFile&) = delete;
+    CImageFile& operator=(const CImageFile&) = delete;
+
+    // The drive description.
+    DriveInfo& Info() { return m_container.drive; }
+    const DriveInfo& Info() const { return m_container.drive; }
+    PartitionList& Partitions() { return m_container.partitions; }
+    const PartitionList& Partitions() const { return m_container.partitions; }
+
+    // The FILEINFO facts: description, compression, sizes, CRC-32, creation time.
+    ImageFileInfo& FileInfo() { return m_container.file; }
+    const ImageFileInfo& FileInfo() const { return m_container.file; }
+    const ImageTrailer& Trailer() const { return m_container.trailer; }
+    std::uint8_t Kind() const { return m_container.trailer.Kind; }
+    const std::string& FileName() const { return m_path; }
+    const CErrorInfo& Error() const { return m_error; }
+    ProgressCounter& Progress() { return m_progress; }
+    const ProgressCounter& Progress() const { return m_progress; }
+    // Sector numbers (from 1) of the sectors kept as markers, in the order met.
+    std::vector<std::uint64_t>& BadSectors() { return m_badSectors; }
+    // 0 bzip2, 1 RLE: the codec BeginWrite chooses for kinds 2 and 3.
+    void SetCompressionMethod(std::int32_t method) { m_compressionMethod = method; }
+    std::int32_t CompressionMethod() const { return m_compressionMethod; }
+    // The running CRC-32 of the bytes given to WriteBlock since BeginWrite.
+    std::uint32_t RunningCrc() const { return m_crc.Value(); }
+
+    // The executable whose appended stub a self-extracting file starts with;
+    // empty (the default) for the running program's own file.
+    void SetStubSource(const std::string& programPath) { m_stubSource = programPath; }
+    // The execution level written into the stub (0, 1 or 2).
+    void SetExecutionLevel(std::int32_t level) { m_executionLevel = level; }
+
+    // Stores the path; the kind follows from its last four characters, whatever
+    // their case: ".ifu" 1, ".ifc" 2, ".exe" 3, anything else 0.
+    int SetFileName(const std::string& path);
+    // platform::File::ReadAccess and/or WriteAccess. Write access alone creates or
+    // replaces the file; otherwise an existing file is opened.
+    int OpenFile(unsigned access);
+    // Reads the file's facts: the trailer (whose kind then replaces the one from
+    // the name) and the sections for kinds 1 to 3; for kind 0 the facts derived
+    // from the size and the first sectors. Sets the floppy flag from the drive
+    // type and the used-sectors-only flag from the sizes, so that exactly the
+    // sectors held in the data region are processed.
+    int ReadInfo();
+
+    // Prepares reading the data region from its start. With `buffer`, also
+    // allocates a block buffer of the block size for the caller.
+    int BeginRead(std::vector<std::uint8_t>* buffer);
+    // Reads up to `size` bytes. Fails when the data region ends before the
+    // sectors to process were all delivered, and, for a compressed stream read to
+    // its end, when the stream is not whole.
+    int ReadBlock(void* buffer, std::size_t size, std::size_t& bytesRead);
+
+    // Prepares writing: takes the source's drive facts and partition list where
+    // given, writes the stub (kind 3), opens the codec (kinds 2 and 3), starts the
+    // CRC-32 and the progress counter.
+    int BeginWrite(const DriveInfo* source, const PartitionList* partitions,
+                   std::vector<std::uint8_t>* buffer);
+    int WriteBlock(const void* buffer, std::size_t size, std::size_t& bytesWritten);
+    // Closes the data region and completes the file facts; the drive's sector
+    // counts then describe exactly the sectors written.
+    int EndWrite();
+    // Appends the sections and the trailer (nothing for kind 0).
+    int WriteInfo();
+    // Cuts the file after its data region so that WriteInfo can append new
+    // sections; the stub and the data stay untouched (nothing for kind 0).
+    int TruncateForRewrite();
+    // Closes the codec and the file; succeeds when nothing is open.
+    int CloseFile();
+
+private:
+    enum class State { Idle, Reading, Writing };
+
+    bool Compressed() const { return Kind() == kImageCompressed || Kind() == kImageSelfExtracting; }
+    std::uint32_t BlockSize() const;
+    void StartCounting();
+    int FailWith(int result, std::uint32_t code, Msg message);
+    int FailFromCodec(int result);
+    int ReadDirect(void* buffer, std::size_t size, std::size_t& got);
+    int ReadRle(void* buffer, std::size_t size, std::size_t& got);
+
+    ImageContainer m_container;
+    std::string m_path;
+    CErrorInfo m_error;
+    platform::File m_file;
+    ProgressCounter m_progress;
+    std::vector<std::uint64_t> m_badSectors;
+    std::int32_t m_compressionMethod = 1;
+    CBZip2 m_bzip2;
+    CRLE m_rle;
+    CCompression* m_codec = &m_bzip2;
+    Crc32 m_crc;
+    State m_state = State::Idle;
+    std::uint64_t m_sectorsToProcess = 0;
+    std::uint64_t m_readPosition = 0; // kinds 0 and 1: file offset of the next data byte
+    // RLE: a decoded block larger than the request, served over the next calls.
+    std::vector<std::uint8_t> m_carry;
+    std::size_t m_carryAt = 0;
+    std::size_t m_carryEnd = 0;
+    std::string m_stubSource;
+    std::int32_t m_executionLevel = 0;
+};

@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Streaming the data region of an image file: plain for kinds 0 and 1, through a
+// codec for kinds 2 and 3.
+#include "core/image/imagefile.h"
+
+#include "core/image/stubwriter.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <cerrno>
+
+std::uint32_t CImageFile::BlockSize() const {
+    return Info().BUFFERSIZE != 0 ? Info().BUFFERSIZE
+                                  : DefaultBlockSize(Info().SECTORSTOTAL, Info().BYTESPERSEC);
+}
+
+void CImageFile::StartCounting() {
+    m_badSectors.clear();
+    m_sectorsToProcess = SectorsToProcess(Info());
+    m_progress.Start(m_sectorsToProcess * Info().BYTESPERSEC, Info().Formatter.FloppyFlag);
+}
+
+int CImageFile::BeginRead(std::vector<std::uint8_t>* buffer) {
+    if (!m_file.IsOpen()) {
+        return FailWith(-1, EBADF, Msg::ReadFromFailed);
+    }
+    const FileRegion data = m_container.trailer.Data;
+    if (!m_file.Seek(data.start)) {
+        return FailWith(-2, static_cast<std::uint32_t>(m_file.LastError()), Msg::SetFilePointerFailed);
+    }
+    m_readPosition = data.start;
+    m_carry.clear();
+    m_carryAt = m_carryEnd = 0;
+    if (Compressed()) {
+        m_codec = FileInfo().IsRle() ? static_cast<CCompression*>(&m_rle) : &m_bzip2;
+        if (m_codec->Open(m_path, CCompression::kCodecRead) != 0) {
+            return FailFromCodec(-3);
+        }
+        if (m_codec->SetPosition(data.start) != 0) {
+            return FailFromCodec(-4);
+        }
+        m_codec->SetReadLimit(data.end);
+    }
+    if (buffer) {
+        buffer->assign(BlockSize(), 0);
+    }
+    StartCounting();
+    m_state = State::Reading;
+    return 0;
+}
+
+// Kinds 0 and 1 hold the sectors as they are. A container's data region ends
+// where its sections begin, and reading never runs into them.
+int CImageFile::ReadDirect(void* buffer, std::size_t size, std::size_t& got) {
+    std::uint64_t want = size;
+    if (Kind() == kImageUncompressed) {
+        const std::uint64_t end = m_container.trailer.Data.end;
+        want = std::min<std::uint64_t>(want, end > m_readPosition ? end - m_readPosition : 0);
+    }
+    std::int64_t n = m_file.Read(buffer, static_cast<std::size_t>(want));
+    if (n < 0) {
+        return FailWith(-1, static_cast<std::uint32_t>(m_file.LastError()), Msg::ReadFromFailed);
+    }
+    got = static_cast<std::size_t>(n);
+    m_readPosition += got;
+    return 0;
+}
+
+// An RLE block decodes only as a whole. A request shorter than the block size
+// (the last one when only the used part of a whole image is read) gets the block
+// decoded aside and served from there, the rest on the next calls.
+int CImageFile::ReadRle(void* buffer, std::size_t size, std::size_t& got) {
+    got = 0;
+    if (m_carryAt == m_carryEnd) {
+        const std::size_t block = BlockSize();
+        if (size >= block) {
+            return m_codec->Read(buffer, size, got) == 0 ? 0 : FailFromCodec(-1);
+        }
+        m_carry.resize(block);
+        m_carryAt = m_carryEnd = 0;
+        if (m_codec->Read(m_carry.data(), block, m_carryEnd) != 0) {
+            return FailFromCodec(-1);
+        }
+    }
+    got = std::min(size, m_carryEnd - m_carryAt);
+    std::copy_n(m_carry.data() + m_carryAt, got, static_cast<std::uint8_t*>(buffer));
+    m_carryAt += got;
+    return 0;
+}
+
+int CImageFile::ReadBlock(void* buffer, std::size_t size, std::size_t& bytesRead) {
+    bytesRead = 0;
+    if (m_state != State::Reading) {
+        return FailWith(-1, 0, Msg::ReadFromFailed);
+    }
+    const std::uint64_t total = m_progress.BytesTotal();
+    const std::uint64_t done = m_progress.BytesDone();
+    std::size_t got = 0;
+    if (!Compressed()) {
+        if (ReadDirect(buffer, size, got) != 0) {
+            return -2;
+        }
+    } else if (FileInfo().IsRle()) {
+        if (ReadRle(buffer, size, got) != 0) {
+            return -3;
+        }
+    } else if (m_codec->Read(buffer, size, got) != 0) {
+        return FailFromCodec(-3);
+    }
+    // Fewer bytes than asked while sectors are still missing: the data region is
+    // shorter than the sections say. (An RLE block may legitimately be shorter
+    // than the request when the file was written with smaller blocks; its stream
+    // reports its own end when it runs out.)
+    const bool missing = done + got < total;
+    const bool shortRead = got < size && !(Compressed() && FileInfo().IsRle());
+    if (missing && (got == 0 || shortRead) && size > 0) {
+        return FailWith(-4, 0, Msg::DataRegionShort);
+    }
+    m_progress.Add(got);
+    // The whole data region has been read: a compressed stream must end here,
+    // whole and with its checksums right.
+    if (Compressed() && done < total && done + got >= total && total == FileInfo().UncompressedSize) {
+        if (m_carryAt != m_carryEnd) {
+            return FailWith(-5, 0, Msg::DecompressFailed);
+        }
+        if (m_codec->CheckEnd() != 0) {
+            return FailFromCodec(-6);
+        }
+    }
+    bytesRead = got;
+    return 0;
+}
+
+int CImageFile::BeginWrite(const DriveInfo* source, const PartitionList* partitions,
+                           std::vector<std::uint8_t>* buffer) {
+    if (!m_file.IsOpen()) {
+        return FailWith(-1, EBADF, Msg::WriteToFailed);
+    }
+    if (source) {
+        Info() = *source;
+    }
+    if (partitions) {
+        Partitions() = *partitions;
+    }
+    ImageTrailer& t = m_container.trailer;
+    t.ResetOffsets();
+    if (Kind() == kImageSelfExtracting &&
+        WriteStub(m_file, m_path, m_stubSource, m_executionLevel, t.Stub, m_error) != 0) {
+        return -2;
+    }
+    std::int64_t size = m_file.SeekToEnd() ? m_file.Size() : -1;
+    if (size < 0) {
+        return FailWith(-3, static_cast<std::uint32_t>(m_file.LastError()), Msg::SetFilePointerFailed);
+    }
+    t.Data.start = static_cast<std::uint64_t>(size);
+    FileInfo().CompressionAlgorithm.clear();
+    FileInfo().CompressionLevel = 0;
+    if (Compressed()) {
+        if (m_compressionMethod == 1) {
+            m_codec = &m_rle;
+            m_codec->SetLevel(1);
+        } else {
+            m_codec = &m_bzip2;
+            m_codec->SetLevel(9);
+        }
+        FileInfo().CompressionAlgorithm = m_codec->GetName();
+        FileInfo().CompressionLevel = static_cast<std::uint32_t>(m_codec->Level());
+        if (m_codec->Open(m_path, CCompression::kCodecWrite) != 0) {
+            return FailFromCodec(-4);
+        }
+        if (m_codec->SetPosition(t.Data.start) != 0) {
+            return FailFromCodec(-5);
+        }
+    }
+    m_crc.Reset();
+    if (buffer) {
+        buffer->assign(BlockSize(), 0);
+    }
+    StartCounting();
+    m_state = State::Writing;
+    return 0;
+}
+
+int CImageFile::WriteBlock(const void* buffer, std::size_t size, std::size_t& bytesWritten) {
+    bytesWritten = 0;
+    if (m_state != State::Writing) {
+        return FailWith(-1, 0, Msg::WriteToFailed);
+    }
+    if (Compressed()) {
+        if (m_codec->Write(buffer, size) != 0) {
+            return FailFromCodec(-2);
+        }
+    } else if (!m_file.Write(buffer, size)) {
+        return FailWith(-3, static_cast<std::uint32_t>(m_file.LastError()), Msg::WriteToFailed);
+    }
+    m_crc.Update(buffer, size);
+    m_progress.Add(size);
+    bytesWritten = size;
+    return 0;
+}
+
+int CImageFile::EndWrite() {
+    if (m_state != State::Writing) {
+        return FailWith(-1, 0, Msg::WriteToFailed);
+    }
+    m_state = State::Idle;
+    if (Compressed() && m_codec->Close() != 0) {
+        return FailFromCodec(-2);
+    }
+    std::int64_t size = m_file.SeekToEnd() ? m_file.Size() : -1;
+    if (size < 0) {
+        return FailWith(-3, static_cast<std::uint32_t>(m_file.LastError()), Msg::SetFilePointerFailed);
+    }
+    ImageTrailer& t = m_container.trailer;
+    t.Data.end = static_cast<std::uint64_t>(size);
+    ImageFileInfo& f = FileInfo();
+    f.CompressedSize = t.Data.Length();
+    f.Crc32 = m_crc.Value();
+    f.UncompressedSize = m_sectorsToProcess * Info().BYTESPERSEC;
+    f.CompressionRatio = f.UncompressedSize == 0
+                             ? 0.0f
+                             : static_cast<float>(static_cast<double>(f.CompressedSize) * 100.0 /
+                                                  static_cast<double>(f.UncompressedSize));
+    f.CreationTime = platform::UnixTime();
+    // From now on the description covers exactly the sectors in the data region.
+    Info().SECTORSTOTAL = m_sectorsToProcess;
+    Info().SECTORSUSED = std::min(Info().SECTORSUSED, m_sectorsToProcess);
+    return 0;
+}
