@@ -99,6 +99,10 @@ int CImageFile::ReadInfo() {
         m_container.trailer.Kind = nameKind;
         return FailWith(-4, 0, Msg::InvalidTrailer);
     }
+    if (kind == kImageSelfExtracting &&
+        m_settings.ReadEmbedded(m_file, m_path, m_container.trailer.SelfExeSettings, m_error) != 0) {
+        return -5;
+    }
     Info().UpdateFloppyFlag();
     // The file records no flag for images of the used sectors only; the sizes
     // tell (the data region holds SECTORSUSED sectors when its size allows).
@@ -120,6 +124,10 @@ int CImageFile::WriteInfo() {
     if (AppendContainerInfo(m_file, m_path, m_container, m_error) != 0) {
         return -2;
     }
+    if (Kind() == kImageSelfExtracting &&
+        m_settings.WriteEmbedded(m_file, m_path, t.SelfExeSettings, m_error) != 0) {
+        return -3;
+    }
     if (AppendImageTrailer(m_file, m_path, t, m_error) != 0) {
         return -4;
     }
@@ -132,6 +140,12 @@ int CImageFile::TruncateForRewrite() {
     }
     if (!m_file.IsOpen()) {
         return FailWith(-1, EBADF, Msg::TruncateFailed);
+    }
+    if (Kind() == kImageSelfExtracting) {
+        m_settings.SetKeepRaw(true);
+        if (m_settings.ReadEmbedded(m_file, m_path, m_container.trailer.SelfExeSettings, m_error) != 0) {
+            return -2;
+        }
     }
     const std::uint64_t end = m_container.trailer.Data.end;
     if (!m_file.Seek(end)) {

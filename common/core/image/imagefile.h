@@ -7,6 +7,7 @@
 #include "core/errors/errorinfo.h"
 #include "core/format/progresscounter.h"
 #include "core/image/imagecontainer.h"
+#include "core/settings/selfexesettings.h"
 #include "platform/file.h"
 
 #include <cstdint>
@@ -59,11 +60,14 @@ public:
     // The running CRC-32 of the bytes given to WriteBlock since BeginWrite.
     std::uint32_t RunningCrc() const { return m_crc.Value(); }
 
+    // The wizard settings of a self-extracting file: read by ReadInfo, written by
+    // WriteInfo, and EXECUTIONLEVEL sets the stub's execution level in BeginWrite.
+    CSelfExeSettings& Settings() { return m_settings; }
+    const CSelfExeSettings& Settings() const { return m_settings; }
+
     // The executable whose appended stub a self-extracting file starts with;
     // empty (the default) for the running program's own file.
     void SetStubSource(const std::string& programPath) { m_stubSource = programPath; }
-    // The execution level written into the stub (0, 1 or 2).
-    void SetExecutionLevel(std::int32_t level) { m_executionLevel = level; }
 
     // Stores the path; the kind follows from its last four characters, whatever
     // their case: ".ifu" 1, ".ifc" 2, ".exe" 3, anything else 0.
@@ -72,7 +76,8 @@ public:
     // replaces the file; otherwise an existing file is opened.
     int OpenFile(unsigned access);
     // Reads the file's facts: the trailer (whose kind then replaces the one from
-    // the name) and the sections for kinds 1 to 3; for kind 0 the facts derived
+    // the name), the sections for kinds 1 to 3 and the wizard settings with their
+    // pictures for kind 3; for kind 0 the facts derived
     // from the size and the first sectors. Sets the floppy flag from the drive
     // type and the used-sectors-only flag from the sizes, so that exactly the
     // sectors held in the data region are processed.
@@ -95,10 +100,12 @@ public:
     // Closes the data region and completes the file facts; the drive's sector
     // counts then describe exactly the sectors written.
     int EndWrite();
-    // Appends the sections and the trailer (nothing for kind 0).
+    // Appends the sections (for kind 3 the pictures and the wizard settings too)
+    // and the trailer; nothing for kind 0.
     int WriteInfo();
     // Cuts the file after its data region so that WriteInfo can append new
-    // sections; the stub and the data stay untouched (nothing for kind 0).
+    // sections; the stub and the data stay untouched (nothing for kind 0). For
+    // kind 3 the embedded pictures are read into memory first, to be written again.
     int TruncateForRewrite();
     // Closes the codec and the file; succeeds when nothing is open.
     int CloseFile();
@@ -132,6 +139,6 @@ private:
     std::vector<std::uint8_t> m_carry;
     std::size_t m_carryAt = 0;
     std::size_t m_carryEnd = 0;
+    CSelfExeSettings m_settings;
     std::string m_stubSource;
-    std::int32_t m_executionLevel = 0;
 };

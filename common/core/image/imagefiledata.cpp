@@ -145,7 +145,7 @@ int CImageFile::BeginWrite(const DriveInfo* source, const PartitionList* partiti
     ImageTrailer& t = m_container.trailer;
     t.ResetOffsets();
     if (Kind() == kImageSelfExtracting &&
-        WriteStub(m_file, m_path, m_stubSource, m_executionLevel, t.Stub, m_error) != 0) {
+        WriteStub(m_file, m_path, m_stubSource, m_settings.EXECUTIONLEVEL, t.Stub, m_error) != 0) {
         return -2;
     }
     std::int64_t size = m_file.SeekToEnd() ? m_file.Size() : -1;

@@ -105,7 +105,9 @@ TEST_P(ImageFileRoundTrip, WritesAndReadsBack) {
     EXPECT_EQ(t.DriveInfo.start, t.Data.end);
     EXPECT_EQ(t.PartitionInfo.start, t.DriveInfo.end);
     EXPECT_EQ(t.FileInfo.start, t.PartitionInfo.end);
-    EXPECT_EQ(file.size(), t.FileInfo.end + ImageTrailer::kSize);
+    const bool exe = reader.Kind() == kImageSelfExtracting;
+    EXPECT_EQ(t.SelfExeSettings.start != 0, exe);
+    EXPECT_EQ(file.size(), (exe ? t.SelfExeSettings.end : t.FileInfo.end) + ImageTrailer::kSize);
     if (reader.Kind() == kImageUncompressed) {
         EXPECT_EQ(Slice(file, t.Data.start, t.Data.end), data);
     }
