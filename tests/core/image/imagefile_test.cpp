@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/image/imagefile.h"
 
-#include "core/util/bytes.h"
 #include "imagefiletestdata.h"
 #include "support/tempdir.h"
 
@@ -11,16 +10,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-std::string Message(const char* format, const std::string& path) {
-    std::string text = format;
-    return text.replace(text.find("%s"), 2, path);
-}
-
-Bytes Slice(const Bytes& bytes, std::uint64_t start, std::uint64_t end) {
-    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(start),
-                 bytes.begin() + static_cast<std::ptrdiff_t>(end));
-}
 
 TEST(ImageFileKindTest, FollowsTheLastFourCharacters) {
     struct Case {

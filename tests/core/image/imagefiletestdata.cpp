@@ -4,6 +4,8 @@
 #include "support/tempdir.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <random>
 #include <zlib.h>
 
@@ -120,6 +122,26 @@ int ReadImage(CImageFile& image, const std::string& path, Bytes& data) {
         data.insert(data.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
     }
     return image.CloseFile();
+}
+
+Bytes Slice(const Bytes& bytes, std::uint64_t start, std::uint64_t end) {
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+std::string Message(const char* format, const std::string& path) {
+    std::string text = format;
+    return text.replace(text.find("%s"), 2, path);
+}
+
+std::string RunAndCapture(const std::string& path) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(popen(("'" + path + "' 2>&1").c_str(), "r"), pclose);
+    std::string out;
+    char buffer[256];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get())) {
+        out += buffer;
+    }
+    return out;
 }
 
 std::uint32_t ZlibCrc(const Bytes& data) {

@@ -30,6 +30,13 @@ int WriteImage(CImageFile& image, const std::string& path, const DriveInfo& driv
 // call's result; `data` holds what was delivered before.
 int ReadImage(CImageFile& image, const std::string& path, Bytes& data);
 
+// bytes[start, end).
+Bytes Slice(const Bytes& bytes, std::uint64_t start, std::uint64_t end);
+// A message format with its %s filled with `path`.
+std::string Message(const char* format, const std::string& path);
+// Runs a program and returns what it printed.
+std::string RunAndCapture(const std::string& path);
+
 // The CRC-32 of the data by zlib, a judge independent of the code under test.
 std::uint32_t ZlibCrc(const Bytes& data);
 

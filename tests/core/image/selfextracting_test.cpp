@@ -11,25 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 #include <sys/stat.h>
 
 namespace {
-
-Bytes Slice(const Bytes& bytes, std::uint64_t start, std::uint64_t end) {
-    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(start),
-                 bytes.begin() + static_cast<std::ptrdiff_t>(end));
-}
-
-std::string RunAndCapture(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(popen(("'" + path + "' 2>&1").c_str(), "r"), pclose);
-    std::string out;
-    char buffer[256];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get())) {
-        out += buffer;
-    }
-    return out;
-}
 
 class SelfExtractingTest : public testing::Test {
 protected:

@@ -7,15 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 #include <sys/stat.h>
 
 namespace {
-
-std::string Message(const char* format, const std::string& path) {
-    std::string text = format;
-    return text.replace(text.find("%s"), 2, path);
-}
 
 // Where the level field of a stub lies: after its marker.
 std::size_t FieldOffset(const Bytes& stub) {
@@ -24,16 +18,6 @@ std::size_t FieldOffset(const Bytes& stub) {
     EXPECT_NE(at, std::string::npos);
     EXPECT_EQ(text.find(kExecutionLevelMarker, at + 1), std::string::npos) << "the stub holds one record";
     return at + kExecutionLevelMarker.size();
-}
-
-std::string RunAndCapture(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(popen(("'" + path + "' 2>&1").c_str(), "r"), pclose);
-    std::string out;
-    char buffer[256];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get())) {
-        out += buffer;
-    }
-    return out;
 }
 
 class StubWriterTest : public testing::Test {
