@@ -160,9 +160,11 @@ void BM_Bzip2Read(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_RleEncode)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(-1)->Arg(0)->Arg(1)->Arg(2);
-BENCHMARK(BM_RleDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(-1)->Arg(0)->Arg(1)->Arg(2);
-BENCHMARK(BM_Crc32)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The kernels are single-threaded and CPU-bound: their rates are per CPU second,
+// which on an idle machine equals wall time and on a shared one stays comparable.
+BENCHMARK(BM_RleEncode)->Unit(benchmark::kMillisecond)->Arg(-1)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_RleDecode)->Unit(benchmark::kMillisecond)->Arg(-1)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_Crc32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bzip2Write)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Bzip2Read)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
