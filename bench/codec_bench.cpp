@@ -15,10 +15,17 @@
 
 namespace {
 
-using bench::kSampleBlockSize;
+// The reference sample: 256 MiB in 1 MiB blocks that cycle through zero-filled,
+// random and text-like contents.
+constexpr std::size_t kSampleBlockSize = std::size_t{1} << 20;
+constexpr std::size_t kSampleSize = std::size_t{256} << 20;
+
+int TextureOfBlock(std::size_t index) {
+    return static_cast<int>(index % 3);
+}
 
 const std::vector<std::uint8_t>& Sample() {
-    static const std::vector<std::uint8_t> sample = bench::MakeReferenceSample();
+    static const std::vector<std::uint8_t> sample = MakeReferenceSample(kSampleSize);
     return sample;
 }
 
@@ -35,7 +42,7 @@ std::size_t BlockCount(std::size_t size) {
 std::vector<std::size_t> BlocksOf(benchmark::State& state) {
     std::vector<std::size_t> blocks;
     for (std::size_t i = 0; i < BlockCount(Sample().size()); ++i) {
-        if (state.range(0) < 0 || static_cast<int>(bench::TextureOfBlock(i)) == state.range(0)) {
+        if (state.range(0) < 0 || TextureOfBlock(i) == state.range(0)) {
             blocks.push_back(i);
         }
     }
