@@ -39,11 +39,11 @@ IBMBIO_SECTORS  equ 3
         call ReadSector             ; EAX = root directory start, from the layout
         mov si, nameIbmBio
         xor di, di
-        mov cx, 11
+        mov cx, NAME_LEN
         repe cmpsb                  ; IBMBIO.COM in the first entry?
         jne Missing
         mov di, DE_LEN
-        mov cl, 11
+        mov cl, NAME_LEN
         repe cmpsb                  ; IBMDOS.COM in the second? (its name follows)
         jne Missing
         mov di, ROOT_COPY_SEG << 4  ; the IBMBIO.COM entry

@@ -151,9 +151,9 @@ ReadBootSector:
         mov dl, [drive]
         int 0x13
         jc .chs
-        cmp bx, 0xAA55
+        cmp bx, EXT_ANSWER
         jne .chs
-        test cl, 1                  ; packet calls (AH=42h) supported?
+        test cl, EXT_PACKETS        ; packet calls (AH=42h) supported?
         jz .chs
         mov eax, [si+PE_LBA]
         mov [packet.lba], eax
@@ -168,7 +168,7 @@ ReadBootSector:
         jc .tableChs
         movzx bp, dh                ; highest head number
         inc bp                      ; BP = heads
-        and cx, 0x3F
+        and cx, CHS_SECTOR_MASK
         mov bx, cx                  ; BX = sectors per track
         mov eax, [si+PE_LBA]
         xor edx, edx
@@ -179,7 +179,7 @@ ReadBootSector:
         xor edx, edx
         movzx ebx, bp
         div ebx                     ; EAX = cylinder, DL = head
-        cmp eax, 1023
+        cmp eax, MAX_CYLINDER
         ja .fail                    ; out of CHS reach
         mov ch, al
         shl ah, 6
@@ -187,8 +187,8 @@ ReadBootSector:
         mov dh, dl
         jmp short .chsRead
 .tableChs:
-        mov dh, [si+1]              ; the entry's start: head,
-        mov cx, [si+2]              ; sector and cylinder
+        mov dh, [si+PE_CHS_START]   ; the entry's start: head,
+        mov cx, [si+PE_CHS_START+1] ; sector and cylinder
 .chsRead:
         mov dl, [drive]
         xor ax, ax
@@ -206,7 +206,7 @@ ReadBootSector:
         ret
 
 packet:
-        db 16, 0                    ; size of the packet, reserved
+        db DAP_SIZE, 0              ; size of the packet, reserved
         dw 1                        ; one sector
         dw BOOT_ADDR, 0             ; to 0000:7C00
 .lba:   dd 0, 0                     ; from this sector
