@@ -257,6 +257,21 @@ bool BootDisk::MoveCluster(std::uint32_t from, std::uint32_t to, std::string& er
     return true;
 }
 
+bool BootDisk::UseOnlySecondFat(std::string& error) {
+    const VolumeFacts v = ReadVolume();
+    const std::uint64_t start = m_layout.partitionStart;
+    auto boot = ReadSectors(start, 1);
+    const std::uint32_t backup = GetLe16(&boot[50]);
+    PutLe16(&boot[40], 0x0081); // mirroring off, FAT number 1 active
+    if (v.numberOfFats < 2 || !WriteSectors(start, boot) || !WriteSectors(start + backup, boot) ||
+        !WriteSectors(start + v.fatStart,
+                      std::vector<std::uint8_t>(std::size_t{v.fatSectors} * kSector, 0))) {
+        error = "cannot switch to the second FAT";
+        return false;
+    }
+    return true;
+}
+
 bool BootDisk::TruncateAt(std::uint64_t sector, std::string& error) {
     std::error_code ec;
     std::filesystem::resize_file(m_path, sector * kSector, ec);

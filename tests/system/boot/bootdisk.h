@@ -74,6 +74,11 @@ public:
     // (both FATs relinked, the old cluster zeroed), so the file lies in pieces.
     bool MoveCluster(std::uint32_t from, std::uint32_t to, std::string& error);
 
+    // FAT32 only: turns FAT mirroring off with the second FAT as the one in
+    // use (BPB_ExtFlags 81h, in the boot sector and its backup) and wipes the
+    // first FAT, so only a reader that honours the flags finds the chains.
+    bool UseOnlySecondFat(std::string& error);
+
     VolumeFacts ReadVolume() const;
 
     // Absolute sector number of a data cluster.

@@ -153,6 +153,7 @@ struct LoaderCase {
     unsigned fillerFiles = 0;    // files copied before the system files
     bool fragment = false;       // FAT32: a cluster of the loaded file moved away
     unsigned bpbHeads = kBiosHeads;
+    bool secondFatOnly = false; // FAT32: mirroring off, the first FAT wiped
 };
 
 class Loader : public BootQemu, public testing::WithParamInterface<LoaderCase> {};
@@ -219,6 +220,9 @@ TEST_P(Loader, HandsOverWhatTheSystemExpects) {
             {FindProgram("mcopy"), "-n", "-i", disk.MtoolsTarget(), "::" + loadedName, copy}, kMtoolsEnv);
         ASSERT_EQ(r.status, 0) << r.output;
         ASSERT_EQ(ReadWholeFile(copy), files[c.fillerFiles].content);
+    }
+    if (c.secondFatOnly) {
+        ASSERT_TRUE(disk.UseOnlySecondFat(error)) << error;
     }
     const VolumeFacts volume = disk.ReadVolume();
 
@@ -295,6 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoaderCase{"Fat32NtldrByLbaInPieces", FatKind::Fat32, 0x0C, 80000, 1, System::Nt, ReadPath::Lba,
                    false, 20, true},
         LoaderCase{"Fat32NtldrByChs", FatKind::Fat32, 0x0B, 80000, 1, System::Nt, ReadPath::Chs},
+        LoaderCase{"Fat32NtldrInPiecesOnTheSecondFat", FatKind::Fat32, 0x0C, 80000, 1, System::Nt,
+                   ReadPath::Lba, false, 0, true, kBiosHeads, true},
         LoaderCase{"Fat12IoSysByChs", FatKind::Fat12, 0x01, 4000, 4, System::MsDos, ReadPath::Chs},
         LoaderCase{"Fat16IoSysByLba", FatKind::Fat16, 0x0E, 40000, 1, System::MsDos, ReadPath::Lba, false,
                    20},
