@@ -9,29 +9,10 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 }
 
-std::string EscapeXmlText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out.push_back(c);
-            break;
-        }
-    }
-    return out;
-}
+namespace {
 
-std::string EscapeXmlAttribute(std::string_view text) {
+// Escapes "&", "<", ">" and, for attribute values, also both quote characters.
+std::string Escape(std::string_view text, bool quotes) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -46,10 +27,10 @@ std::string EscapeXmlAttribute(std::string_view text) {
             out += "&gt;";
             break;
         case '\'':
-            out += "&apos;";
+            out += quotes ? "&apos;" : "'";
             break;
         case '"':
-            out += "&quot;";
+            out += quotes ? "&quot;" : "\"";
             break;
         default:
             out.push_back(c);
@@ -57,6 +38,16 @@ std::string EscapeXmlAttribute(std::string_view text) {
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string EscapeXmlText(std::string_view text) {
+    return Escape(text, false);
+}
+
+std::string EscapeXmlAttribute(std::string_view text) {
+    return Escape(text, true);
 }
 
 XmlSectionWriter::XmlSectionWriter(std::string_view root, std::string_view version)
