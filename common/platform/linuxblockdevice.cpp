@@ -1,0 +1,352 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/linuxblockdevice.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fd.h>
+#include <linux/fs.h>
+#include <linux/major.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+int OpenRetrying(const char* path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path, flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+void CloseQuietly(int& fd) {
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+// A buffer aligned for direct I/O, freed with the scope.
+struct AlignedBuffer {
+    void* data = nullptr;
+    explicit AlignedBuffer(std::size_t size) {
+        if (::posix_memalign(&data, 4096, size) != 0) {
+            data = nullptr;
+        }
+    }
+    ~AlignedBuffer() { std::free(data); }
+    AlignedBuffer(const AlignedBuffer&) = delete;
+    AlignedBuffer& operator=(const AlignedBuffer&) = delete;
+};
+
+// Positioned read of `size` bytes, completing short reads; `done` counts what arrived.
+int ReadFully(int fd, std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) {
+    auto* out = static_cast<unsigned char*>(buffer);
+    done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int WriteFully(int fd, std::uint64_t offset, const void* buffer, std::size_t size) {
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pwrite(fd, in + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (n == 0) {
+            // The end of the device: nothing more fits.
+            return ENOSPC;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int AccessFlags(unsigned access) {
+    if ((access & kDeviceRead) && (access & kDeviceWrite)) {
+        return O_RDWR;
+    }
+    return (access & kDeviceWrite) ? O_WRONLY : O_RDONLY;
+}
+
+} // namespace
+
+LinuxBlockDevice::LinuxBlockDevice(std::string path, int fd, bool noMedium)
+    : m_path(std::move(path)), m_fd(fd), m_noMedium(noMedium) {}
+
+LinuxBlockDevice::~LinuxBlockDevice() {
+    Close();
+}
+
+int LinuxBlockDevice::Open(const std::string& path, unsigned access, std::unique_ptr<BlockDevice>& device) {
+    device.reset();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return errno;
+    }
+    if (!S_ISBLK(st.st_mode)) {
+        return ENOTBLK;
+    }
+    const int flags = AccessFlags(access) | O_CLOEXEC;
+    bool noMedium = false;
+    int fd = OpenRetrying(path.c_str(), flags);
+    if (fd < 0) {
+        int error = errno;
+        // Removable drives refuse an ordinary open without a medium (a floppy
+        // drive answers ENXIO). Opened without waiting for one, the drive can
+        // still be asked about and then says that no medium is there.
+        bool missingMedium = error == ENOMEDIUM || (error == ENXIO && major(st.st_rdev) == FLOPPY_MAJOR);
+        if (!missingMedium || (access & kDeviceWrite)) {
+            return missingMedium ? ENOMEDIUM : error;
+        }
+        fd = OpenRetrying(path.c_str(), flags | O_NONBLOCK);
+        if (fd < 0) {
+            return error;
+        }
+        noMedium = true;
+    }
+    auto opened = std::unique_ptr<LinuxBlockDevice>(new LinuxBlockDevice(path, fd, noMedium));
+    opened->m_sysfsPath =
+        "/sys/dev/block/" + std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev));
+    opened->m_floppyUnit = minor(st.st_rdev) & 3;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    device = std::move(opened);
+    return 0;
+}
+
+int LinuxBlockDevice::Ioctl(unsigned long request, void* argument) {
+    int rc;
+    do {
+        rc = ::ioctl(m_fd, request, argument);
+    } while (rc < 0 && errno == EINTR);
+    return rc < 0 ? errno : 0;
+}
+
+int LinuxBlockDevice::Read(void* buffer, std::size_t size, std::size_t& done) {
+    int error = ReadFully(m_fd, m_position, buffer, size, done);
+    m_position += done;
+    return error;
+}
+
+int LinuxBlockDevice::ReadDirect(void* buffer, std::size_t size, std::size_t& done) {
+    done = 0;
+    if (m_directFd < 0) {
+        // Reopening the descriptor through /proc reaches the very device already
+        // open, even if its node has been replaced since.
+        std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+        m_directFd = OpenRetrying(self.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+        if (m_directFd < 0) {
+            return errno;
+        }
+    }
+    const std::size_t alignedSize = (size + 4095) / 4096 * 4096;
+    AlignedBuffer bounce(alignedSize == 0 ? 4096 : alignedSize);
+    if (!bounce.data) {
+        return ENOMEM;
+    }
+    int error = ReadFully(m_directFd, m_position, bounce.data, size, done);
+    std::memcpy(buffer, bounce.data, done);
+    m_position += done;
+    return error;
+}
+
+int LinuxBlockDevice::Write(const void* buffer, std::size_t size) {
+    int error = WriteFully(m_fd, m_position, buffer, size);
+    if (error == 0) {
+        m_position += size;
+    }
+    return error;
+}
+
+int LinuxBlockDevice::ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) {
+    return ReadFully(m_fd, offset, buffer, size, done);
+}
+
+int LinuxBlockDevice::WriteAt(std::uint64_t offset, const void* buffer, std::size_t size) {
+    return WriteFully(m_fd, offset, buffer, size);
+}
+
+int LinuxBlockDevice::Seek(std::uint64_t offset) {
+    if (offset > static_cast<std::uint64_t>(INT64_MAX)) {
+        return EINVAL;
+    }
+    m_position = offset;
+    return 0;
+}
+
+int LinuxBlockDevice::Skip(std::uint64_t bytes) {
+    return Seek(m_position + bytes);
+}
+
+int LinuxBlockDevice::Flush() {
+    int rc;
+    do {
+        rc = ::fsync(m_fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+}
+
+int LinuxBlockDevice::Close() {
+    CloseQuietly(m_directFd);
+    CloseQuietly(m_lockFd);
+    if (m_fd < 0) {
+        return 0;
+    }
+    int fd = std::exchange(m_fd, -1);
+    // close() is not retried on EINTR: the descriptor is released either way.
+    if (::close(fd) != 0 && errno != EINTR) {
+        return errno;
+    }
+    return 0;
+}
+
+int LinuxBlockDevice::Size(std::uint64_t& bytes) {
+    bytes = 0;
+    return Ioctl(BLKGETSIZE64, &bytes);
+}
+
+int LinuxBlockDevice::LogicalSectorSize(std::uint32_t& bytes) {
+    int size = 0;
+    int error = Ioctl(BLKSSZGET, &size);
+    bytes = error == 0 && size > 0 ? static_cast<std::uint32_t>(size) : 0;
+    return error;
+}
+
+int LinuxBlockDevice::RereadPartitions() {
+    return Ioctl(BLKRRPART, nullptr);
+}
+
+int LinuxBlockDevice::Lock() {
+    if (m_lockFd >= 0) {
+        return 0;
+    }
+    // An exclusive open is refused while the volume is mounted or claimed by
+    // another exclusive user; holding it keeps others from mounting it.
+    m_lockFd = OpenRetrying(m_path.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC | O_NONBLOCK);
+    return m_lockFd < 0 ? errno : 0;
+}
+
+int LinuxBlockDevice::Unlock() {
+    CloseQuietly(m_lockFd);
+    return 0;
+}
+
+bool LinuxBlockDevice::StillPresent() const {
+    struct stat st {};
+    if (::stat(m_sysfsPath.c_str(), &st) != 0) {
+        return false;
+    }
+    if (m_noMedium) {
+        return true;
+    }
+    std::uint64_t bytes = 0;
+    return ::ioctl(m_fd, BLKGETSIZE64, &bytes) == 0 && bytes > 0;
+}
+
+int LinuxBlockDevice::FloppyGetParameters(FloppyParameters& parameters) {
+    floppy_struct g{};
+    int error = Ioctl(FDGETPRM, &g);
+    if (error != 0) {
+        return error;
+    }
+    parameters.totalSectors = g.size;
+    parameters.sectorsPerTrack = g.sect;
+    parameters.heads = g.head;
+    parameters.tracks = g.track;
+    parameters.stretch = g.stretch;
+    parameters.gap = g.gap;
+    parameters.rate = g.rate;
+    parameters.spec1 = g.spec1;
+    parameters.formatGap = g.fmt_gap;
+    return 0;
+}
+
+int LinuxBlockDevice::FloppyFormatRaw(const FloppyFormatCommand& command) {
+    floppy_raw_cmd raw{};
+    std::vector<std::uint8_t> fields = command.idFields;
+    raw.flags = FD_RAW_WRITE | FD_RAW_INTR | FD_RAW_SPIN | FD_RAW_NEED_DISK | FD_RAW_NEED_SEEK;
+    raw.data = fields.data();
+    raw.length = static_cast<long>(fields.size());
+    raw.rate = command.rate;
+    raw.cmd_count = static_cast<unsigned char>(command.command.size());
+    std::memcpy(raw.cmd, command.command.data(), command.command.size());
+    raw.cmd[1] = static_cast<unsigned char>(raw.cmd[1] | m_floppyUnit);
+    raw.track = static_cast<int>(command.cylinder);
+    int error = Ioctl(FDRAWCMD, &raw);
+    if (error != 0) {
+        return error;
+    }
+    if (raw.flags & FD_RAW_DISK_CHANGE) {
+        return ENOMEDIUM;
+    }
+    if (raw.flags & (FD_RAW_FAILURE | FD_RAW_HARDFAILURE)) {
+        // Status register 1 bit 1: the medium is write protected.
+        return raw.reply_count > 1 && (raw.reply[1] & 0x02) ? EROFS : EIO;
+    }
+    return 0;
+}
+
+int LinuxBlockDevice::FloppyFormatByDriver(const FloppyParameters& parameters, std::uint32_t cylinder,
+                                           std::uint32_t head) {
+    // The driver formats only through the device's sole open descriptor: the
+    // claim of Lock is given up for the request and taken again afterwards.
+    CloseQuietly(m_directFd);
+    const bool locked = m_lockFd >= 0;
+    CloseQuietly(m_lockFd);
+    floppy_struct g{};
+    g.size = parameters.totalSectors;
+    g.sect = parameters.sectorsPerTrack;
+    g.head = parameters.heads;
+    g.track = parameters.tracks;
+    g.stretch = parameters.stretch;
+    g.gap = parameters.gap;
+    g.rate = parameters.rate;
+    g.spec1 = parameters.spec1;
+    g.fmt_gap = parameters.formatGap;
+    g.name = nullptr;
+    int error = Ioctl(FDSETPRM, &g);
+    if (error == 0) {
+        error = Ioctl(FDFMTBEG, nullptr);
+    }
+    if (error == 0) {
+        format_descr track{};
+        track.head = head;
+        track.track = cylinder;
+        error = Ioctl(FDFMTTRK, &track);
+        int endError = Ioctl(FDFMTEND, nullptr);
+        if (error == 0) {
+            error = endError;
+        }
+    }
+    if (locked) {
+        Lock();
+    }
+    return error;
+}
+
+} // namespace platform
