@@ -86,8 +86,31 @@ constexpr StringTableEntry kEntries[] = {
     {4209, Msg::PictureColorPlanes, "Bitmaps with multiple color planes are not supported."},
 
     // Drive enumeration, partition tables and display texts.
+    {4300, Msg::PartitionChainLoops,
+     "The partition table of %s is damaged: its chain of logical partitions leads back into itself. "
+     "The partitions after that point are not listed, and the whole disk counts as used."},
+    {4301, Msg::PartitionChainUnreadable,
+     "Failed to read the chain of logical partitions of %s. The partitions after that point are not "
+     "listed, and the whole disk counts as used."},
+    {4302, Msg::PartitionPastEnd,
+     "The partition table of %s is damaged: a partition reaches past the end of the disk. The whole "
+     "disk counts as used."},
+    {4303, Msg::PartitionsOverlap,
+     "The partition table of %s is damaged: its partitions overlap. The whole disk counts as used."},
+    {4304, Msg::PartitionTableTooLong,
+     "The partition table of %s holds more partitions than can be listed. The partitions after that "
+     "point are not listed, and the whole disk counts as used."},
+    {4305, Msg::GptDamaged,
+     "The GUID partition table of %s and its backup copy are damaged. No partitions are listed, and the "
+     "whole disk counts as used."},
 
     // Sector I/O and floppy tracks.
+    {4320, Msg::DriveRemoved,
+     "The disk drive %s is no longer there: the drive or its medium has been removed."},
+    {4321, Msg::BadSectorsNotRecreated,
+     "The floppy disk in %s is formatted by the system's floppy driver, which numbers the sectors "
+     "itself: the unreadable sectors of the image cannot be recreated. They are left unwritten on the new "
+     "disk."},
 
     // Imaging operations and the command line.
     {4500, Msg::ProgressCaption, "Progress"},

@@ -88,8 +88,17 @@ enum class Msg : std::uint16_t {
     PictureColorPlanes, // "Bitmaps with multiple color planes are not supported."
 
     // Drive enumeration, partition tables and display texts.
+    PartitionChainLoops,      // the chain of logical partitions leads back into itself
+    PartitionChainUnreadable, // a boot record of the chain cannot be read
+    PartitionPastEnd,         // an entry reaches past the end of the disk
+    PartitionsOverlap,        // two entries share sectors
+    PartitionTableTooLong,    // more entries than the layout has room for
+    GptDamaged,               // GUID partition table and its backup both fail their checks
+    LayoutEntryNotWritable,   // a layout entry outside the master boot record asks to be written
 
     // Sector I/O and floppy tracks.
+    DriveRemoved,           // the drive or its medium went away during an operation
+    BadSectorsNotRecreated, // the floppy driver numbers sectors itself
 
     // Imaging operations and the command line.
     ProgressCaption,      // "Progress"

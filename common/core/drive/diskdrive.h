@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/errors/errorinfo.h"
+#include "core/format/progresscounter.h"
+#include "core/partition/drivelayout.h"
+#include "core/records/driveinfo.h"
+#include "core/records/partitioninfo.h"
+#include "platform/devicesystem.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Access masks of Open.
+inline constexpr std::uint32_t kGenericRead = 0x80000000;
+inline constexpr std::uint32_t kGenericWrite = 0x40000000;
+
+enum DriveKind : std::uint32_t {
+    kLogicalDrive = 1,  // a volume: a partition, or a whole device formatted without partitions
+    kPhysicalDrive = 2, // a whole disk
+};
+
+// The six texts the storage stack tells about a physical drive.
+struct StorageProperties {
+    std::string bus;
+    std::string media; // "Removable Media" or "Fixed Media"
+    std::string vendor;
+    std::string product;
+    std::string revision;
+    std::string serial;
+};
+
+// The block buffer BeginTransfer hands to its caller, aligned for direct I/O.
+struct FreeDeleter {
+    void operator()(void* p) const noexcept { std::free(p); }
+};
+using TransferBuffer = std::unique_ptr<std::uint8_t[], FreeDeleter>;
+
+// One drive: a volume (logical drive, named by its device path such as
+// /dev/sdb1) or a whole disk (physical drive, /dev/sdb). It holds the state of
+// its open device, its description (DriveInfo), its partition list and layout,
+// an error record and a progress counter. Drive objects are values: lists hold
+// copies, and an operation works on a copy of a list entry. A copy shares the
+// open device of its original and starts with a fresh progress counter.
+//
+// Every operation returns 0 on success and a negative number that tells the
+// failing step; the message is then in Error(). Settings (the retry count, the
+// protection of the system disk) come in as arguments from the caller.
+class CDiskDrive {
+public:
+    explicit CDiskDrive(platform::DeviceSystem& system = platform::DefaultDeviceSystem());
+    CDiskDrive(const CDiskDrive& other);
+    CDiskDrive& operator=(const CDiskDrive& other);
+    ~CDiskDrive();
+
+    // Description and refresh.
+
+    // Describes a volume: 0; -1 the device is not known to the system; -2 a
+    // network device; -3 a CD/DVD drive.
+    int InitLogical(const std::string& devicePath);
+    // Describes a whole disk. `number` is its position in the enumeration; when
+    // not given, it is looked up. 0; -1 open; -2 QueryDriveLetters;
+    // -3 QueryStorageProperties; -4 close.
+    int InitPhysical(const std::string& devicePath, int number = -1);
+    // Re-reads sizes, partitions and volume facts: 0; -1 open; -2 floppy
+    // geometry; -3 CD/DVD volume descriptor; -4 partition information; -5 close.
+    int Refresh();
+    // The kernel names of the volumes on this disk, one blank between.
+    int QueryDriveLetters();
+    int QueryStorageProperties(StorageProperties& properties);
+
+    // Sector I/O.
+
+    // Opens the device with kGenericRead, kGenericWrite or both: 0; -1 the
+    // protection refuses to write to the running system's disk (nothing is
+    // touched); -2 the open failed.
+    int Open(std::uint32_t access);
+    // 0; -2 the close failed. Closing a closed drive succeeds.
+    int Close();
+    // Restarts the progress counter for a transfer of SectorsToProcess sectors.
+    // With `allocate` the block buffer (BUFFERSIZE bytes) is returned too.
+    TransferBuffer BeginTransfer(bool allocate = false);
+    // Reads `bytes` bytes at the current position in up to `attempts` tries;
+    // `sector` and `count` name the sectors in messages. 0; -1 unreadable: the
+    // buffer holds the bad sector marker and, with `skip`, the position has moved
+    // past the block and `bytesRead` reports it as read; -2 the drive or its
+    // medium has gone (nothing is skipped: the caller stops).
+    int ReadSectors(void* buffer, std::uint32_t bytes, std::uint32_t& bytesRead, bool skip, int attempts,
+                    std::uint64_t sector, std::uint32_t count);
+    // Writes `bytes` bytes at the current position: 0; -1 failed (no retry).
+    int WriteSectors(const void* buffer, std::uint32_t bytes, std::uint32_t& bytesWritten, std::uint64_t sector,
+                     std::uint32_t count);
+    // Moves the position of the open device (for callers that skip sectors).
+    int SetPosition(std::uint64_t byteOffset);
+    int LockVolume();
+    int UnlockVolume();
+    int DismountVolume();
+    // Makes the system re-read the partition table after raw writes.
+    int UpdateProperties();
+    // Unmounts the volumes after raw writes: 0; -1 to -4 the failing step.
+    int DismountVolumes();
+    int QueryFloppyGeometry();
+
+    // Partition table.
+
+    // Reads the layout of the open device: 0; -1 size; -2 layout.
+    int ReadLayout();
+    // Writes the four entries of the master boot record of `layout` to the open
+    // disk and has the system re-read it: 0 or -1.
+    int SetLayout(const DriveLayout& layout);
+    // Gives entry `index` its LBA type and writes the layout: 0 or -1.
+    int MakePartitionLba(std::size_t index);
+
+    // Floppy tracks; nothing (0) on drives that are not floppy drives.
+
+    // Formats one track of a disk with `cylinders` cylinders of `sectorsPerTrack`
+    // sectors. A non-empty `badSectors` (one entry per sector position, 1 for a
+    // sector to recreate as unreadable) gives those positions sector number 0.
+    // 0 or -1.
+    int FormatTrack(std::uint32_t cylinder, std::uint32_t head, std::uint32_t cylinders,
+                    std::uint32_t sectorsPerTrack, const std::vector<std::uint32_t>& badSectors);
+    // Reads `bytes` bytes back from the current position: 0 or -1.
+    int VerifyTrack(std::uint32_t bytes, std::uint32_t cylinder, std::uint32_t head, std::uint32_t firstSector,
+                    std::uint32_t count);
+    // True when the last FormatTrack went through the system's floppy driver,
+    // which numbers the sectors itself and so cannot recreate unreadable ones
+    // (the caller says so once with Msg::BadSectorsNotRecreated).
+    bool FormatsThroughDriver() const { return m_formatByDriver; }
+
+    // State.
+
+    const std::string& Name() const { return m_name; }
+    const std::string& DevicePath() const { return m_devicePath; }
+    const std::string& DriveLetters() const { return m_driveLetters; }
+    // The kernel name of the device ("sdb1"), the last part of its device path.
+    std::string KernelName() const;
+    int PhysicalNumber() const { return m_physicalNumber; }
+    DriveKind Kind() const { return m_kind; }
+    bool IsOpen() const { return m_open; }
+    std::uint32_t Access() const { return m_access; }
+    bool IsFloppyDevice() const;
+    // The protection of the running system's disk; callers copy their setting in
+    // before opening for writing. On by default.
+    bool Protect() const { return m_protect; }
+    void SetProtect(bool protect) { m_protect = protect; }
+    std::uint64_t DeviceSectors() const { return m_deviceSectors; }
+    // Why the used sectors are the whole disk although the disk has a partition
+    // table (a damaged table); empty for a sound table.
+    const std::string& LayoutNote() const { return m_layoutNote; }
+
+    DriveInfo& Info() { return m_info; }
+    const DriveInfo& Info() const { return m_info; }
+    PartitionList& Partitions() { return m_partitions; }
+    const PartitionList& Partitions() const { return m_partitions; }
+    DriveLayout& Layout() { return m_layout; }
+    const DriveLayout& Layout() const { return m_layout; }
+    CErrorInfo& Error() { return m_error; }
+    const CErrorInfo& Error() const { return m_error; }
+    ProgressCounter& Progress() { return m_progress; }
+    const ProgressCounter& Progress() const { return m_progress; }
+    platform::DeviceSystem& System() const { return *m_system; }
+
+private:
+    int DescribeVolume();
+    int ReadVolumeLayout(std::uint64_t volumeBytes);
+    void ReadVolumeFacts();
+    void ProbeExt2();
+    bool FailedAsGone(int error);
+    void SetSystemError(int error, Msg id);
+
+    platform::DeviceSystem* m_system;
+    bool m_open = false;
+    std::uint32_t m_access = 0;
+    bool m_protect = true;
+    std::string m_name;
+    std::string m_devicePath; // the device's sysfs folder
+    std::string m_driveLetters;
+    int m_physicalNumber = 0;
+    std::shared_ptr<platform::BlockDevice> m_device;
+    DriveKind m_kind = kLogicalDrive;
+    CErrorInfo m_error;
+    ProgressCounter m_progress;
+    DriveLayout m_layout;
+    std::uint64_t m_deviceSectors = 0;
+    std::string m_layoutNote;
+    bool m_wholeDiskUsed = false; // no partition table, or one that cannot be trusted
+    bool m_formatByDriver = false;
+    bool m_rawFormatUnavailable = false;
+
+    DriveInfo m_info;
+    PartitionList m_partitions;
+};
+
+using DriveList = std::vector<CDiskDrive>;
+
+// Lists the volumes the user may read (partitions, floppy drives, and whole
+// devices formatted without partitions). With `show` 0 the list stays empty.
+// 0, or -1 with message 156 in `error` when the system's list cannot be read.
+int EnumerateLogicalDrives(DriveList& list, int show, CErrorInfo& error,
+                           platform::DeviceSystem& system = platform::DefaultDeviceSystem());
+// Lists the whole disks the user may read, numbered by their position in the
+// order of kernel names. With `show` 0 the list stays empty. 0, or -1 with the
+// failing drive's message in `error` (the drives found before it stay listed).
+int EnumeratePhysicalDrives(DriveList& list, int show, CErrorInfo& error,
+                            platform::DeviceSystem& system = platform::DefaultDeviceSystem());
