@@ -71,9 +71,9 @@ public:
     // Closes the device; a failure is reported, the device is closed anyway.
     virtual int Close() = 0;
 
-    virtual int Size(std::uint64_t& bytes) = 0;               // BLKGETSIZE64
-    virtual int LogicalSectorSize(std::uint32_t& bytes) = 0;  // BLKSSZGET
-    virtual int RereadPartitions() = 0;                       // BLKRRPART
+    virtual int Size(std::uint64_t& bytes) = 0;              // BLKGETSIZE64
+    virtual int LogicalSectorSize(std::uint32_t& bytes) = 0; // BLKSSZGET
+    virtual int RereadPartitions() = 0;                      // BLKRRPART
     // Claims the device exclusively (the system refuses while it is mounted);
     // released by Unlock or Close.
     virtual int Lock() = 0;
@@ -85,8 +85,8 @@ public:
     // False once the device has gone (unplugged) or lost its medium.
     virtual bool StillPresent() const = 0;
 
-    virtual int FloppyGetParameters(FloppyParameters& parameters) = 0;                  // FDGETPRM
-    virtual int FloppyFormatRaw(const FloppyFormatCommand& command) = 0;                // FDRAWCMD
+    virtual int FloppyGetParameters(FloppyParameters& parameters) = 0;   // FDGETPRM
+    virtual int FloppyFormatRaw(const FloppyFormatCommand& command) = 0; // FDRAWCMD
     // Formats one track through the driver's own format requests (FDSETPRM,
     // FDFMTBEG, FDFMTTRK, FDFMTEND); the driver numbers the sectors itself.
     virtual int FloppyFormatByDriver(const FloppyParameters& parameters, std::uint32_t cylinder,

@@ -30,7 +30,8 @@ template <typename T>
 using UdevPtr = std::unique_ptr<T, UdevDeleter>;
 
 std::string SysfsFolderOf(dev_t number) {
-    std::string link = "/sys/dev/block/" + std::to_string(major(number)) + ":" + std::to_string(minor(number));
+    std::string link =
+        "/sys/dev/block/" + std::to_string(major(number)) + ":" + std::to_string(minor(number));
     char resolved[PATH_MAX];
     return ::realpath(link.c_str(), resolved) ? std::string(resolved) : std::string();
 }

@@ -128,7 +128,8 @@ std::string BusName(std::string_view idBus, std::string_view sysfsPath,
             while (end < sysfsPath.size() && sysfsPath[end] >= '0' && sysfsPath[end] <= '9') {
                 ++end;
             }
-            if (end > digits && ataLinkSpeed && ataLinkSpeed(sysfsPath.substr(digits, end - digits)) == "<unknown>") {
+            if (end > digits && ataLinkSpeed &&
+                ataLinkSpeed(sysfsPath.substr(digits, end - digits)) == "<unknown>") {
                 return "IDE";
             }
         }
@@ -143,7 +144,8 @@ std::string BusName(std::string_view idBus, std::string_view sysfsPath,
     return "Unknown";
 }
 
-bool FactsFromSysfs(const std::string& sysfsPath, const PropertyLookup& udevProperty, BlockDeviceFacts& facts) {
+bool FactsFromSysfs(const std::string& sysfsPath, const PropertyLookup& udevProperty,
+                    BlockDeviceFacts& facts) {
     facts = BlockDeviceFacts();
     if (!Exists(sysfsPath + "/dev")) {
         return false;
@@ -198,13 +200,15 @@ bool FactsFromSysfs(const std::string& sysfsPath, const PropertyLookup& udevProp
     // SCSI-like devices (SCSI, SATA through libata, USB mass storage) name vendor,
     // model and revision; a lone vendor file elsewhere holds a PCI number.
     const bool scsiLike = Exists(device + "/model") && Exists(device + "/vendor");
-    facts.vendor = firstOf({scsiLike ? ReadSysfsText(device + "/vendor") : std::string(), property("ID_VENDOR")});
-    facts.model = firstOf({ReadSysfsText(device + "/model"), ReadSysfsText(device + "/name"), property("ID_MODEL")});
+    facts.vendor =
+        firstOf({scsiLike ? ReadSysfsText(device + "/vendor") : std::string(), property("ID_VENDOR")});
+    facts.model =
+        firstOf({ReadSysfsText(device + "/model"), ReadSysfsText(device + "/name"), property("ID_MODEL")});
     facts.revision = firstOf({ReadSysfsText(device + "/rev"), ReadSysfsText(device + "/firmware_rev"),
                               ReadSysfsText(device + "/fwrev"), property("ID_REVISION")});
-    facts.serial = firstOf({property("ID_SERIAL_SHORT"), ReadSysfsText(device + "/serial"),
-                            ReadSysfsText(disk + "/serial"), SerialFromVpdPage(device + "/vpd_pg80"),
-                            UsbSerial(disk)});
+    facts.serial =
+        firstOf({property("ID_SERIAL_SHORT"), ReadSysfsText(device + "/serial"),
+                 ReadSysfsText(disk + "/serial"), SerialFromVpdPage(device + "/vpd_pg80"), UsbSerial(disk)});
     return true;
 }
 

@@ -27,6 +27,7 @@ using PropertyLookup = std::function<std::string(const char* name)>;
 // Fills the facts of the block device whose resolved sysfs folder is `sysfsPath`
 // from sysfs alone, preferring udev's properties where sysfs has no text. False
 // when the folder is not a block device (or has gone).
-bool FactsFromSysfs(const std::string& sysfsPath, const PropertyLookup& udevProperty, BlockDeviceFacts& facts);
+bool FactsFromSysfs(const std::string& sysfsPath, const PropertyLookup& udevProperty,
+                    BlockDeviceFacts& facts);
 
 } // namespace platform

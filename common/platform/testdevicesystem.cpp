@@ -199,8 +199,8 @@ TestDeviceSystem::Device& TestDeviceSystem::AddDisk(const std::string& kernelNam
 }
 
 TestDeviceSystem::Device& TestDeviceSystem::AddPartition(const std::string& diskKernelName,
-                                                         const std::string& kernelName, std::uint64_t startSector,
-                                                         std::uint64_t sectors) {
+                                                         const std::string& kernelName,
+                                                         std::uint64_t startSector, std::uint64_t sectors) {
     std::shared_ptr<Device> disk = Find(diskKernelName);
     if (!disk) {
         throw std::invalid_argument("no disk " + diskKernelName);

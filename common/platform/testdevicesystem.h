@@ -26,8 +26,8 @@ public:
     // One played device and the faults it shows.
     struct Device {
         BlockDeviceFacts facts;
-        std::string file;              // holds the device's bytes
-        std::uint64_t fileOffset = 0;  // where they start in the file
+        std::string file;             // holds the device's bytes
+        std::uint64_t fileOffset = 0; // where they start in the file
         std::uint32_t sectorSize = 512;
 
         std::set<std::uint64_t> unreadable; // sectors whose reads fail with EIO
@@ -48,9 +48,9 @@ public:
 
         // Floppy drives.
         FloppyParameters floppy;
-        int floppyError = 0;     // answer of FloppyGetParameters
-        int rawFormatError = 0;  // EOPNOTSUPP plays a kernel without raw floppy commands
-        int formatError = 0;     // answer of both format requests
+        int floppyError = 0;    // answer of FloppyGetParameters
+        int rawFormatError = 0; // EOPNOTSUPP plays a kernel without raw floppy commands
+        int formatError = 0;    // answer of both format requests
 
         // What happened to the device.
         int opens = 0;
@@ -69,8 +69,8 @@ public:
     Device& AddDisk(const std::string& kernelName, const std::string& file, std::uint64_t sizeBytes = 0);
     // Plays a partition of a disk added before: `sectors` 512-byte sectors from
     // `startSector` of the disk's file.
-    Device& AddPartition(const std::string& diskKernelName, const std::string& kernelName, std::uint64_t startSector,
-                         std::uint64_t sectors);
+    Device& AddPartition(const std::string& diskKernelName, const std::string& kernelName,
+                         std::uint64_t startSector, std::uint64_t sectors);
     // The device by device path or kernel name; it must exist.
     Device& Get(const std::string& nameOrPath);
     // Unplugs a disk with its partitions: it leaves the lists, and open

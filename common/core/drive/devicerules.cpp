@@ -144,7 +144,8 @@ std::uint8_t PartitionTypeOf(const platform::VolumeFacts& volume, std::uint64_t 
     if (type == "swap") {
         return 0x82;
     }
-    if (type == "ext2" || type == "ext3" || type == "ext4" || type == "btrfs" || type == "xfs" || type == "f2fs") {
+    if (type == "ext2" || type == "ext3" || type == "ext4" || type == "btrfs" || type == "xfs" ||
+        type == "f2fs") {
         return 0x83;
     }
     return 0x00;

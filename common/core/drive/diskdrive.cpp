@@ -217,11 +217,13 @@ int CDiskDrive::Refresh() {
             return -3;
         }
         // Only a descriptor that states 2048-byte blocks tells the size.
-        m_deviceSectors = GetLe16(descriptor.data() + 128) == kCdSectorSize ? GetLe32(descriptor.data() + 80) : 0;
+        m_deviceSectors =
+            GetLe16(descriptor.data() + 128) == kCdSectorSize ? GetLe32(descriptor.data() + 80) : 0;
         m_info.BYTESPERSEC = kCdSectorSize;
     } else {
         std::uint32_t sectorSize = 0;
-        m_info.BYTESPERSEC = m_device->LogicalSectorSize(sectorSize) == 0 && sectorSize >= 512 ? sectorSize : 512;
+        m_info.BYTESPERSEC =
+            m_device->LogicalSectorSize(sectorSize) == 0 && sectorSize >= 512 ? sectorSize : 512;
     }
     m_layout.Entries.clear();
     if (!cd && ReadLayout() != 0) {
@@ -235,7 +237,8 @@ int CDiskDrive::Refresh() {
     } else {
         m_info.BUFFERSIZE = DefaultBlockSize(m_info.SECTORSTOTAL, m_info.BYTESPERSEC);
     }
-    std::uint64_t used = BuildPartitionList(m_layout, m_kind == kPhysicalDrive, m_info.BYTESPERSEC, m_partitions);
+    std::uint64_t used =
+        BuildPartitionList(m_layout, m_kind == kPhysicalDrive, m_info.BYTESPERSEC, m_partitions);
     const std::uint64_t totalBytes = m_info.SECTORSTOTAL * m_info.BYTESPERSEC;
     if (m_wholeDiskUsed || used > totalBytes) {
         // Without a table that can be trusted nobody knows where the data ends:
@@ -269,7 +272,8 @@ void CDiskDrive::ReadVolumeFacts() {
         m_info.FILESYSTEMNAME = FileSystemName(volume);
         std::vector<std::string> mountPoints;
         if (m_system->MountPoints(m_name, mountPoints) == 0 && !mountPoints.empty()) {
-            if (int spaceError = m_system->FreeSpace(mountPoints.back(), m_info.FREEDISKSPACE); spaceError != 0) {
+            if (int spaceError = m_system->FreeSpace(mountPoints.back(), m_info.FREEDISKSPACE);
+                spaceError != 0) {
                 m_info.FREEDISKSPACE = 0;
                 SetSystemError(spaceError, Msg::GetFreeSpaceFailed);
             }

@@ -91,8 +91,8 @@ public:
     int ReadSectors(void* buffer, std::uint32_t bytes, std::uint32_t& bytesRead, bool skip, int attempts,
                     std::uint64_t sector, std::uint32_t count);
     // Writes `bytes` bytes at the current position: 0; -1 failed (no retry).
-    int WriteSectors(const void* buffer, std::uint32_t bytes, std::uint32_t& bytesWritten, std::uint64_t sector,
-                     std::uint32_t count);
+    int WriteSectors(const void* buffer, std::uint32_t bytes, std::uint32_t& bytesWritten,
+                     std::uint64_t sector, std::uint32_t count);
     // Moves the position of the open device (for callers that skip sectors).
     int SetPosition(std::uint64_t byteOffset);
     int LockVolume();
@@ -123,8 +123,8 @@ public:
     int FormatTrack(std::uint32_t cylinder, std::uint32_t head, std::uint32_t cylinders,
                     std::uint32_t sectorsPerTrack, const std::vector<std::uint32_t>& badSectors);
     // Reads `bytes` bytes back from the current position: 0 or -1.
-    int VerifyTrack(std::uint32_t bytes, std::uint32_t cylinder, std::uint32_t head, std::uint32_t firstSector,
-                    std::uint32_t count);
+    int VerifyTrack(std::uint32_t bytes, std::uint32_t cylinder, std::uint32_t head,
+                    std::uint32_t firstSector, std::uint32_t count);
     // True when the last FormatTrack went through the system's floppy driver,
     // which numbers the sectors itself and so cannot recreate unreadable ones
     // (the caller says so once with Msg::BadSectorsNotRecreated).

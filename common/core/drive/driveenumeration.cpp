@@ -29,7 +29,7 @@ int EnumerateLogicalDrives(DriveList& list, int show, CErrorInfo& error, platfor
         return -1;
     }
     SortByKernelName(devices);
-    std::set<std::string> disks;      // whole disks offered as physical drives
+    std::set<std::string> disks;       // whole disks offered as physical drives
     std::set<std::string> partitioned; // disks that have partitions
     for (const platform::BlockDeviceFacts& device : devices) {
         if (!device.isPartition && IsPhysicalDriveCandidate(device)) {

@@ -104,22 +104,24 @@ std::string ExpandImageTags(std::string_view text, const ImageFileInfo& file, co
         {"#TOTALSECTORS#", CValueFormatter::Grouped(drive.SECTORSTOTAL)},
     };
     if (drive.IsPhysical()) {
-        replacements.insert(replacements.end(), {
-                                                    {"#INTERFACETYPE#", drive.INTERFACETYPE},
-                                                    {"#MEDIATYPE#", drive.MEDIATYPE},
-                                                    {"#VENDORNAME#", drive.VENDORNAME},
-                                                    {"#PRODUCTNAME#", drive.PRODUCTNAME},
-                                                    {"#PRODUCTREVISION#", drive.PRODUCTREVISION},
-                                                    {"#SERIALNUMBER#", drive.SERIALNUMBER},
-                                                    {"#USEDSECTORS#", CValueFormatter::Grouped(drive.SECTORSUSED)},
-                                                });
+        replacements.insert(replacements.end(),
+                            {
+                                {"#INTERFACETYPE#", drive.INTERFACETYPE},
+                                {"#MEDIATYPE#", drive.MEDIATYPE},
+                                {"#VENDORNAME#", drive.VENDORNAME},
+                                {"#PRODUCTNAME#", drive.PRODUCTNAME},
+                                {"#PRODUCTREVISION#", drive.PRODUCTREVISION},
+                                {"#SERIALNUMBER#", drive.SERIALNUMBER},
+                                {"#USEDSECTORS#", CValueFormatter::Grouped(drive.SECTORSUSED)},
+                            });
     } else {
-        replacements.insert(replacements.end(), {
-                                                    {"#VOLUMENAME#", drive.VOLUMENAME},
-                                                    {"#VOLUMESERIAL#", CValueFormatter::Hex(drive.VOLUMESERIAL)},
-                                                    {"#FREEDISKSPACE#", format.Size(drive.FREEDISKSPACE)},
-                                                    {"#FILESYSTEM#", FileSystemText(drive, partitions)},
-                                                });
+        replacements.insert(replacements.end(),
+                            {
+                                {"#VOLUMENAME#", drive.VOLUMENAME},
+                                {"#VOLUMESERIAL#", CValueFormatter::Hex(drive.VOLUMESERIAL)},
+                                {"#FREEDISKSPACE#", format.Size(drive.FREEDISKSPACE)},
+                                {"#FILESYSTEM#", FileSystemText(drive, partitions)},
+                            });
     }
     return Expand(text, replacements);
 }

@@ -16,7 +16,8 @@ inline constexpr std::string_view kDefaultPhysicalDrivesTags = "#DRIVETYPE# [#DR
 
 // The text a drive is shown with: the physical template for physical drives, the
 // logical one for every other drive, with its #TAGS# replaced by the drive's values.
-std::string DriveDisplayText(const CDiskDrive& drive, std::string_view logicalTemplate = kDefaultLogicalDrivesTags,
+std::string DriveDisplayText(const CDiskDrive& drive,
+                             std::string_view logicalTemplate = kDefaultLogicalDrivesTags,
                              std::string_view physicalTemplate = kDefaultPhysicalDrivesTags);
 
 // A text of the stub's wizard with its #TAGS# replaced by the facts of the image

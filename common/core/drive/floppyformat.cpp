@@ -88,7 +88,8 @@ bool BuildFormatRequest(std::uint32_t cylinder, std::uint32_t head, std::uint32_
     return true;
 }
 
-platform::FloppyFormatCommand ControllerCommand(const FloppyFormatRequest& request, const FloppyFormat& format) {
+platform::FloppyFormatCommand ControllerCommand(const FloppyFormatRequest& request,
+                                                const FloppyFormat& format) {
     platform::FloppyFormatCommand command;
     const auto head = static_cast<std::uint8_t>(request.startHead & 1);
     const auto cylinder = static_cast<std::uint8_t>(request.startCylinder);

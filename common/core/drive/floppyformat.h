@@ -10,10 +10,10 @@
 struct FloppyFormat {
     std::uint32_t cylinders;
     std::uint32_t sectorsPerTrack;
-    std::uint32_t mediaType; // the system's media type number
-    std::uint16_t gapLength; // the gap written between sectors when formatting
-    bool extended;           // needs the extended request (own sector numbers)
-    bool interleaved;        // sectors placed with a 2:1 interleave (DMF)
+    std::uint32_t mediaType;           // the system's media type number
+    std::uint16_t gapLength;           // the gap written between sectors when formatting
+    bool extended;                     // needs the extended request (own sector numbers)
+    bool interleaved;                  // sectors placed with a 2:1 interleave (DMF)
     platform::FloppyParameters driver; // the geometry as the floppy driver takes it
 };
 
@@ -53,4 +53,5 @@ bool BuildFormatRequest(std::uint32_t cylinder, std::uint32_t head, std::uint32_
 // The FORMAT TRACK command the floppy controller gets for a request: MFM format
 // with 512-byte sectors (size code 2), the format's gap and fill byte 0xF6, and
 // one ID field {cylinder, head, sector number, 2} per sector position.
-platform::FloppyFormatCommand ControllerCommand(const FloppyFormatRequest& request, const FloppyFormat& format);
+platform::FloppyFormatCommand ControllerCommand(const FloppyFormatRequest& request,
+                                                const FloppyFormat& format);

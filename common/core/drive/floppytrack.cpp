@@ -66,8 +66,8 @@ int CDiskDrive::VerifyTrack(std::uint32_t bytes, std::uint32_t cylinder, std::ui
         error = EIO;
     }
     if (error != 0) {
-        m_error.SetError(static_cast<std::uint32_t>(error), Msg::VerifyTrackFailed, static_cast<int>(cylinder),
-                         static_cast<int>(head), m_name);
+        m_error.SetError(static_cast<std::uint32_t>(error), Msg::VerifyTrackFailed,
+                         static_cast<int>(cylinder), static_cast<int>(head), m_name);
         return -1;
     }
     return 0;

@@ -37,7 +37,8 @@ int CDiskDrive::ReadLayout() {
         return readError != 0 ? readError : (done == out.size() ? 0 : EIO);
     };
     TableCondition condition;
-    if (int readError = ReadPartitionTable(read, m_info.BYTESPERSEC, bytes, m_layout, condition); readError != 0) {
+    if (int readError = ReadPartitionTable(read, m_info.BYTESPERSEC, bytes, m_layout, condition);
+        readError != 0) {
         SetSystemError(readError, Msg::GetLayoutFailed);
         Close();
         return -2;
@@ -113,7 +114,8 @@ int CDiskDrive::SetLayout(const DriveLayout& layout) {
     int error = 0;
     if (!m_open || !m_device || !(m_access & kGenericWrite)) {
         error = EBADF;
-    } else if (!EncodeMbrEntries(layout, m_info.BYTESPERSEC, m_info.GeomHeads, m_info.GeomSectorsPerTrack, table)) {
+    } else if (!EncodeMbrEntries(layout, m_info.BYTESPERSEC, m_info.GeomHeads, m_info.GeomSectorsPerTrack,
+                                 table)) {
         error = EINVAL;
     } else {
         // The boot code and disk signature in front of the table stay as they are.

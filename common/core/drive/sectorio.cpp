@@ -32,13 +32,13 @@ int CDiskDrive::Open(std::uint32_t access) {
         m_error.SetError(0, Msg::ProtectedDrive, m_name);
         return -1;
     }
-    unsigned deviceAccess = ((access & kGenericRead) ? platform::kDeviceRead : 0u) |
-                            (write ? platform::kDeviceWrite : 0u);
+    unsigned deviceAccess =
+        ((access & kGenericRead) ? platform::kDeviceRead : 0u) | (write ? platform::kDeviceWrite : 0u);
     std::unique_ptr<platform::BlockDevice> device;
     if (int error = m_system->Open(m_name, deviceAccess, device); error != 0) {
         platform::BlockDeviceFacts facts;
-        if (write && (error == EROFS || (error == EACCES && m_system->Describe(m_name, facts) == 0 &&
-                                         facts.readOnly))) {
+        if (write && (error == EROFS ||
+                      (error == EACCES && m_system->Describe(m_name, facts) == 0 && facts.readOnly))) {
             // The system refuses to open a read-only medium for writing.
             SetSystemError(error, Msg::WriteProtected);
         } else if (error == ENOMEDIUM) {
@@ -95,8 +95,8 @@ bool CDiskDrive::FailedAsGone(int error) {
     return IsGoneError(error) || (m_device && !m_device->StillPresent());
 }
 
-int CDiskDrive::ReadSectors(void* buffer, std::uint32_t bytes, std::uint32_t& bytesRead, bool skip, int attempts,
-                            std::uint64_t sector, std::uint32_t count) {
+int CDiskDrive::ReadSectors(void* buffer, std::uint32_t bytes, std::uint32_t& bytesRead, bool skip,
+                            int attempts, std::uint64_t sector, std::uint32_t count) {
     bytesRead = 0;
     auto* out = static_cast<std::uint8_t*>(buffer);
     int error = m_open && m_device ? 0 : EBADF;
@@ -271,8 +271,8 @@ int CDiskDrive::QueryFloppyGeometry() {
         platform::FloppyParameters parameters;
         error = m_device->FloppyGetParameters(parameters);
         if (error == 0) {
-            m_deviceSectors = static_cast<std::uint64_t>(parameters.tracks) * parameters.heads *
-                              parameters.sectorsPerTrack;
+            m_deviceSectors =
+                static_cast<std::uint64_t>(parameters.tracks) * parameters.heads * parameters.sectorsPerTrack;
             return 0;
         }
     }

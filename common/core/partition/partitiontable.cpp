@@ -204,7 +204,8 @@ bool EncodeMbrEntries(const DriveLayout& layout, std::uint32_t sectorSize, std::
         }
         const std::uint64_t start = entry.StartingOffset / sectorSize;
         const std::uint64_t sectors = entry.PartitionLength / sectorSize;
-        if (start > 0xFFFFFFFFu || sectors > 0xFFFFFFFFu || (sectors != 0 && start + sectors - 1 > 0xFFFFFFFFu)) {
+        if (start > 0xFFFFFFFFu || sectors > 0xFFFFFFFFu ||
+            (sectors != 0 && start + sectors - 1 > 0xFFFFFFFFu)) {
             return false;
         }
         std::uint8_t* e = out.data() + i * kEntrySize;

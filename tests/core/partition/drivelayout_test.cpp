@@ -5,7 +5,8 @@
 
 namespace {
 
-CPartitionInfo Entry(std::uint64_t startSector, std::uint64_t sectors, std::uint32_t hidden, std::uint8_t type) {
+CPartitionInfo Entry(std::uint64_t startSector, std::uint64_t sectors, std::uint32_t hidden,
+                     std::uint8_t type) {
     CPartitionInfo e;
     e.StartingOffset = startSector * 512;
     e.PartitionLength = sectors * 512;
@@ -36,14 +37,15 @@ TEST(DriveLayoutTest, StoredFormHasCountSignatureAndRecords) {
 DriveLayout TwoPrimariesTwoLogicals(std::uint64_t l1, std::uint64_t l2, std::uint64_t m1, std::uint64_t m2) {
     DriveLayout layout;
     const std::uint64_t ext = 63 + l1 + l2;
-    layout.Entries = {
-        Entry(63, l1, 63, 0x0C), Entry(63 + l1, l2, static_cast<std::uint32_t>(63 + l1), 0x83),
-        Entry(ext, 63 + m1 + 63 + m2, static_cast<std::uint32_t>(ext), 0x05), Entry(0, 0, 0, 0),
-        // first extended boot record: the logical partition and the link to the next one
-        Entry(ext + 63, m1, 63, 0x07), Entry(ext + 63 + m1, 63 + m2, static_cast<std::uint32_t>(63 + m1), 0x05),
-        Entry(0, 0, 0, 0), Entry(0, 0, 0, 0),
-        // second extended boot record
-        Entry(ext + 63 + m1 + 63, m2, 63, 0x0B), Entry(0, 0, 0, 0), Entry(0, 0, 0, 0), Entry(0, 0, 0, 0)};
+    layout.Entries = {Entry(63, l1, 63, 0x0C), Entry(63 + l1, l2, static_cast<std::uint32_t>(63 + l1), 0x83),
+                      Entry(ext, 63 + m1 + 63 + m2, static_cast<std::uint32_t>(ext), 0x05), Entry(0, 0, 0, 0),
+                      // first extended boot record: the logical partition and the link to the next one
+                      Entry(ext + 63, m1, 63, 0x07),
+                      Entry(ext + 63 + m1, 63 + m2, static_cast<std::uint32_t>(63 + m1), 0x05),
+                      Entry(0, 0, 0, 0), Entry(0, 0, 0, 0),
+                      // second extended boot record
+                      Entry(ext + 63 + m1 + 63, m2, 63, 0x0B), Entry(0, 0, 0, 0), Entry(0, 0, 0, 0),
+                      Entry(0, 0, 0, 0)};
     return layout;
 }
 
@@ -72,9 +74,14 @@ TEST(DriveLayoutTest, OneLogicalPartitionAfterAPrimary) {
     // one logical partition of M sectors 63 sectors into it.
     const std::uint64_t L = 20000, M = 5000;
     DriveLayout layout;
-    layout.Entries = {Entry(63, L, 63, 0x06), Entry(63 + L, 63 + M, static_cast<std::uint32_t>(63 + L), 0x05),
-                      Entry(0, 0, 0, 0), Entry(0, 0, 0, 0), Entry(63 + L + 63, M, 63, 0x06),
-                      Entry(0, 0, 0, 0), Entry(0, 0, 0, 0), Entry(0, 0, 0, 0)};
+    layout.Entries = {Entry(63, L, 63, 0x06),
+                      Entry(63 + L, 63 + M, static_cast<std::uint32_t>(63 + L), 0x05),
+                      Entry(0, 0, 0, 0),
+                      Entry(0, 0, 0, 0),
+                      Entry(63 + L + 63, M, 63, 0x06),
+                      Entry(0, 0, 0, 0),
+                      Entry(0, 0, 0, 0),
+                      Entry(0, 0, 0, 0)};
     PartitionList list;
     EXPECT_EQ(BuildPartitionList(layout, true, 512, list), 63 * 512 + L * 512 + 63 * 512 + M * 512);
     ASSERT_EQ(list.size(), 2u);

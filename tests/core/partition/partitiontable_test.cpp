@@ -39,7 +39,8 @@ struct Expected {
     std::uint8_t type, boot;
 };
 
-void ExpectEntries(const DriveLayout& layout, std::vector<Expected> expected, std::uint32_t sectorSize = 512) {
+void ExpectEntries(const DriveLayout& layout, std::vector<Expected> expected,
+                   std::uint32_t sectorSize = 512) {
     ASSERT_EQ(layout.Entries.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const CPartitionInfo& e = layout.Entries[i];
@@ -202,7 +203,8 @@ TEST(PartitionTableTest, LargeSectors) {
     DriveLayout layout;
     TableCondition condition;
     ASSERT_EQ(ReadPartitionTable(memory.Reader(4096), 4096, disk.Bytes().size(), layout, condition), 0);
-    ExpectEntries(layout, {{256, 500, 256, 0x83, 1}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}, 4096);
+    ExpectEntries(layout, {{256, 500, 256, 0x83, 1}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+                  4096);
 }
 
 TEST(PartitionTableTest, MasterBootRecordEntries) {
@@ -220,8 +222,8 @@ TEST(PartitionTableTest, MasterBootRecordEntries) {
     std::array<std::uint8_t, 66> table{};
     ASSERT_TRUE(EncodeMbrEntries(layout, 512, 0, 0, table));
     // Sector 2048 with 255 heads and 63 sectors: cylinder 0, head 32, sector 33.
-    const std::uint8_t expectedFirst[16] = {0x80, 32, 33, 0, 0x0C, 0xFE, 0xFF, 6, 0x00, 0x08, 0, 0,
-                                            0xA0, 0x86, 0x01, 0x00};
+    const std::uint8_t expectedFirst[16] = {0x80, 32,   33, 0, 0x0C, 0xFE, 0xFF, 6,
+                                            0x00, 0x08, 0,  0, 0xA0, 0x86, 0x01, 0x00};
     // End at sector 102047: cylinder 6, head 89, sector 53... checked byte by byte below.
     EXPECT_EQ(std::vector<std::uint8_t>(table.begin(), table.begin() + 5),
               std::vector<std::uint8_t>(expectedFirst, expectedFirst + 5));
