@@ -9,6 +9,7 @@
 #include "dravelon/cli/commandline.h"
 #include "dravelon/cli/helptext.h"
 #include "dravelon/cli/runcommandline.h"
+#include "dravelon/listdrives.h"
 #include "dravelon/settings/settingsstore.h"
 
 #include <clocale>
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
     if (first == "--version") {
         std::printf("Dravelon %s\n", DRAVELON_VERSION);
         return 0;
+    }
+    if (first == "--list-drives") {
+        return ListDrives(stdout, stderr);
     }
 
     CSettings settings;

@@ -51,7 +51,7 @@ public:
     virtual int ListBlockDevices(std::vector<BlockDeviceFacts>& devices) = 0;
     // The facts of the block device at `path`; ENOENT or ENOTBLK when there is none.
     virtual int Describe(const std::string& path, BlockDeviceFacts& facts) = 0;
-    // True when this user may open the device at `path` for reading.
+    // True when the device at `path` opens for reading (without waiting for a medium).
     virtual bool MayRead(const std::string& path) = 0;
     virtual int Open(const std::string& path, unsigned access, std::unique_ptr<BlockDevice>& device) = 0;
     // ENODATA when the device holds nothing the probe recognises.

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <libudev.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -148,7 +149,17 @@ int LinuxDeviceSystem::Describe(const std::string& path, BlockDeviceFacts& facts
 }
 
 bool LinuxDeviceSystem::MayRead(const std::string& path) {
-    return ::access(path.c_str(), R_OK) == 0;
+    // Permissions alone do not tell (a device cgroup or a security module may
+    // still refuse): try it. Without waiting, a drive without medium opens too.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
 }
 
 int LinuxDeviceSystem::Open(const std::string& path, unsigned access, std::unique_ptr<BlockDevice>& device) {

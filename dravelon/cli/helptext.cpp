@@ -34,6 +34,7 @@ constexpr const char* kNotes[] = {
 constexpr UsageRow kOptions[] = {
     {"--help", "show this text"},
     {"--version", "show the program's version"},
+    {"--list-drives", "list the drives to give after \"/i\" and \"/o\""},
 };
 
 void AppendColumns(std::string& text, const char* left, const char* right, std::size_t width) {

@@ -34,6 +34,10 @@ bool IsPhysicalDriveCandidate(const platform::BlockDeviceFacts& facts) {
     return true;
 }
 
+bool IsVolumePartition(const platform::BlockDeviceFacts& facts) {
+    return facts.isPartition && facts.sizeBytes > 1024;
+}
+
 DriveTypeNumber VolumeDriveType(const platform::BlockDeviceFacts& facts) {
     const std::string_view name = facts.diskKernelName.empty() ? facts.kernelName : facts.diskKernelName;
     if (IsFloppyDevicePath(name)) {

@@ -21,6 +21,10 @@ bool IsFloppyDevicePath(std::string_view path);
 // or network device, and no loop device that is unattached or read-only.
 bool IsPhysicalDriveCandidate(const platform::BlockDeviceFacts& facts);
 
+// Whether a partition is a volume. The kernel shows an extended partition as a
+// partition of one or two sectors (its boot record): a container, not a volume.
+bool IsVolumePartition(const platform::BlockDeviceFacts& facts);
+
 // The drive type of a volume.
 DriveTypeNumber VolumeDriveType(const platform::BlockDeviceFacts& facts);
 

@@ -157,7 +157,7 @@ int CDiskDrive::QueryDriveLetters() {
     const std::string disk = KernelName();
     std::vector<std::string> volumes;
     for (const platform::BlockDeviceFacts& device : devices) {
-        if (device.isPartition && device.diskKernelName == disk) {
+        if (IsVolumePartition(device) && device.diskKernelName == disk) {
             volumes.push_back(device.kernelName);
         }
     }

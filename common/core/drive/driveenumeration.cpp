@@ -42,7 +42,7 @@ int EnumerateLogicalDrives(DriveList& list, int show, CErrorInfo& error, platfor
     for (const platform::BlockDeviceFacts& device : devices) {
         bool volume = false;
         if (device.isPartition) {
-            volume = disks.count(device.diskKernelName) != 0;
+            volume = IsVolumePartition(device) && disks.count(device.diskKernelName) != 0;
         } else if (IsFloppyDevicePath(device.kernelName)) {
             volume = true; // listed with or without a disk in it
         } else if (disks.count(device.kernelName) != 0 && partitioned.count(device.kernelName) == 0) {

@@ -11,7 +11,8 @@
 // A played USB stick /dev/sdb of 20000 sectors: two primary partitions (sdb1 at
 // 63, FAT32 LBA, 1000 sectors; sdb2, Linux, 2000 sectors) and an extended
 // partition holding one logical partition (sdb5, NTFS, 3000 sectors 63 sectors
-// into it). Every sector outside the tables holds a pattern.
+// into it; the kernel shows the extended partition as sdb3 of two sectors).
+// Every sector outside the tables holds a pattern.
 class DriveFixture : public ::testing::Test {
 protected:
     static constexpr std::uint64_t kSectors = 20000;
@@ -36,6 +37,7 @@ protected:
         disk.facts.serial = "RIGUSB0";
         m_system.AddPartition("sdb", "sdb1", 63, 1000);
         m_system.AddPartition("sdb", "sdb2", 1063, 2000);
+        m_system.AddPartition("sdb", "sdb3", 3063, 2); // how the kernel shows the extended partition
         m_system.AddPartition("sdb", "sdb5", 3126, 3000);
     }
 
