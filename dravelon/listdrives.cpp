@@ -63,7 +63,8 @@ int ListDrives(std::FILE* out, std::FILE* err, platform::DeviceSystem& system) {
         std::string kind = drive.Kind() == kPhysicalDrive
                                ? "disk, PhysicalDrive" + std::to_string(drive.PhysicalNumber())
                                : "volume, " + drive.Info().DRIVETYPE;
-        rows.push_back({indent + DriveDisplayText(drive), drive.Name(), SizeText(drive, refreshed), kind, note});
+        rows.push_back(
+            {indent + DriveDisplayText(drive), drive.Name(), SizeText(drive, refreshed), kind, note});
     };
     std::vector<bool> placed(logical.size(), false);
     for (CDiskDrive& disk : physical) {
@@ -95,8 +96,8 @@ int ListDrives(std::FILE* out, std::FILE* err, platform::DeviceSystem& system) {
     }
     auto print = [&](const Row& row) {
         std::fprintf(out, "%-*s  %-*s  %*s  %s\n", static_cast<int>(widths[0]), row.text.c_str(),
-                     static_cast<int>(widths[1]), row.device.c_str(), static_cast<int>(widths[2]), row.size.c_str(),
-                     row.kind.c_str());
+                     static_cast<int>(widths[1]), row.device.c_str(), static_cast<int>(widths[2]),
+                     row.size.c_str(), row.kind.c_str());
         if (!row.note.empty()) {
             std::string note = row.note;
             std::replace(note.begin(), note.end(), '\n', ' ');

@@ -10,14 +10,17 @@ namespace {
 
 TEST(SysfsTest, BusNames) {
     auto noLink = [](std::string_view) { return std::string("3.0 Gbps"); };
-    auto parallelLink = [](std::string_view link) { return link == "2" ? std::string("<unknown>") : std::string(); };
+    auto parallelLink = [](std::string_view link) {
+        return link == "2" ? std::string("<unknown>") : std::string();
+    };
     struct Case {
         const char* idBus;
         const char* path;
         const char* bus;
     };
     const Case cases[] = {
-        {"", "/sys/devices/pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0/block/sdc", "USB"},
+        {"", "/sys/devices/pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0/block/sdc",
+         "USB"},
         {"", "/sys/devices/pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0/block/sda", "SATA"},
         {"", "/sys/devices/pci0000:00/0000:00:01.1/ata2/host1/target1:0:0/1:0:0:0/block/sdb", "IDE"},
         {"", "/sys/devices/pci0000:00/0000:00:1d.0/0000:3d:00.0/nvme/nvme0/nvme0n1", "NVMe"},
@@ -26,7 +29,8 @@ TEST(SysfsTest, BusNames) {
         {"", "/sys/devices/virtual/block/loop3", "Virtual"},
         {"", "/sys/devices/pci0000:00/0000:00:10.0/host2/target2:0:0/2:0:0:0/block/sdd", "SCSI"},
         {"", "/sys/devices/pci0000:00/0000:00:03.0/host3/rport-3:0-0/target3:0:0/3:0:0:0/block/sde", "Fibre"},
-        {"", "/sys/devices/pci0000:00/0000:00:03.0/host4/port-4:0/end_device-4:0/target4:0:0/4:0:0:0/block/sdf",
+        {"",
+         "/sys/devices/pci0000:00/0000:00:03.0/host4/port-4:0/end_device-4:0/target4:0:0/4:0:0:0/block/sdf",
          "SAS"},
         {"usb", "/sys/devices/elsewhere/block/sdg", "USB"},
         {"", "/sys/devices/platform/unknown/block/xyz", "Unknown"},
