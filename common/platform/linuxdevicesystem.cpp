@@ -168,10 +168,23 @@ int LinuxDeviceSystem::Open(const std::string& path, unsigned access, std::uniqu
 
 int LinuxDeviceSystem::ProbeVolume(const std::string& path, VolumeFacts& facts) {
     facts = VolumeFacts();
-    errno = 0;
-    blkid_probe probe = blkid_new_probe_from_filename(path.c_str());
-    if (!probe) {
-        return errno ? errno : EIO;
+    // The probe gets a descriptor of ours: left to open the device itself, the
+    // library reopens a floppy drive and leaves its first descriptor open, which
+    // keeps the floppy driver from formatting.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return errno;
+    }
+    blkid_probe probe = blkid_new_probe();
+    if (!probe || blkid_probe_set_device(probe, fd, 0, 0) != 0) {
+        if (probe) {
+            blkid_free_probe(probe);
+        }
+        ::close(fd);
+        return EIO;
     }
     blkid_probe_enable_superblocks(probe, 1);
     blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_TYPE |
@@ -191,6 +204,7 @@ int LinuxDeviceSystem::ProbeVolume(const std::string& path, VolumeFacts& facts) 
         facts.partitionTableType = value("PTTYPE");
     }
     blkid_free_probe(probe);
+    ::close(fd);
     if (rc < 0 && rc != -2) {
         return EIO;
     }

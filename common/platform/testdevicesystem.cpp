@@ -143,6 +143,9 @@ private:
     // the first failing unit, as a short read before the failure.
     int Transfer(void* buffer, std::size_t size, std::size_t& done, std::uint64_t granularity) {
         done = 0;
+        if (m_device->gone) {
+            return 0; // as the kernel shrinks a removed disk to nothing: the reads find its end
+        }
         if (int error = Usable(); error != 0) {
             return error;
         }

@@ -73,8 +73,9 @@ public:
                          std::uint64_t startSector, std::uint64_t sectors);
     // The device by device path or kernel name; it must exist.
     Device& Get(const std::string& nameOrPath);
-    // Unplugs a disk with its partitions: it leaves the lists, and open
-    // descriptors fail every transfer.
+    // Unplugs a disk with its partitions: it leaves the lists; reads on open
+    // descriptors find the end of the device (as the kernel shrinks a removed
+    // disk to nothing), every other request fails.
     void Remove(const std::string& diskKernelName);
     // Devices that are the running system for the default protection decision.
     std::set<std::string> systemPaths;

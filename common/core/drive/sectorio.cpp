@@ -114,6 +114,10 @@ int CDiskDrive::ReadSectors(void* buffer, std::uint32_t bytes, std::uint32_t& by
             m_device->Seek(position);
             error = m_device->Read(out, bytes, done);
         }
+        if (error == 0 && done < bytes && !m_device->StillPresent()) {
+            // A removed disk shrinks to nothing: reads end early without an error.
+            error = ENODEV;
+        }
         if (error == 0) {
             bytesRead = static_cast<std::uint32_t>(done);
             m_progress.Add(done);
