@@ -247,3 +247,47 @@ TEST(PartitionTableTest, MasterBootRecordEntries) {
 }
 
 } // namespace
+
+namespace {
+
+// Random tables, biased towards entries that point into the small disk so that
+// chains are followed: whatever they hold, reading ends quickly and stays within
+// the layout's room.
+TEST(PartitionTableTest, RandomTablesNeverLoopOrOverflow) {
+    std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&seed]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    constexpr std::uint64_t kSectors = 64;
+    for (int round = 0; round < 3000; ++round) {
+        DiskImage disk(kSectors);
+        for (std::uint64_t sector = 0; sector < kSectors; ++sector) {
+            if (next() % 3 != 0) {
+                continue;
+            }
+            for (int i = 0; i < 4; ++i) {
+                const std::uint8_t types[] = {0x00, 0x05, 0x0F, 0x83, 0x07, 0xEE, static_cast<std::uint8_t>(next())};
+                disk.Entry(sector, i, next() % 4 == 0 ? static_cast<std::uint8_t>(next()) : 0x00,
+                           types[next() % std::size(types)], static_cast<std::uint32_t>(next() % (kSectors + 8)),
+                           static_cast<std::uint32_t>(next() % 4 == 0 ? next() : next() % kSectors));
+            }
+            if (next() % 8 == 0) {
+                std::memcpy(disk.Sector(sector), "EFI PART", 8);
+            }
+        }
+        MemoryDisk memory(disk);
+        DriveLayout layout;
+        TableCondition condition;
+        ASSERT_EQ(ReadPartitionTable(memory.Reader(), 512, disk.Bytes().size(), layout, condition), 0);
+        ASSERT_LE(layout.Entries.size(), DriveLayout::kMaxEntries);
+        ASSERT_LE(memory.reads, 40) << "round " << round;
+        PartitionList list;
+        BuildPartitionList(layout, true, 512, list);
+        ASSERT_LE(list.size(), layout.Entries.size());
+    }
+}
+
+} // namespace
