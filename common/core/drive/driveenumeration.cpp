@@ -40,19 +40,21 @@ int EnumerateLogicalDrives(DriveList& list, int show, CErrorInfo& error, platfor
         }
     }
     for (const platform::BlockDeviceFacts& device : devices) {
-        bool volume = false;
-        if (device.isPartition) {
-            volume = IsVolumePartition(device) && disks.count(device.diskKernelName) != 0;
-        } else if (IsFloppyDevicePath(device.kernelName)) {
-            volume = true; // listed with or without a disk in it
-        } else if (disks.count(device.kernelName) != 0 && partitioned.count(device.kernelName) == 0) {
-            // A disk formatted without partitions is a volume itself.
-            platform::VolumeFacts facts;
-            volume = system.MayRead(device.devicePath) && system.ProbeVolume(device.devicePath, facts) == 0 &&
-                     !facts.type.empty() && facts.partitionTableType.empty();
-        }
-        if (!volume || !system.MayRead(device.devicePath)) {
+        const bool wholeDisk = !device.isPartition && disks.count(device.kernelName) != 0 &&
+                               partitioned.count(device.kernelName) == 0;
+        const bool candidate = device.isPartition
+                                   ? IsVolumePartition(device) && disks.count(device.diskKernelName) != 0
+                                   : IsFloppyDevicePath(device.kernelName) || wholeDisk;
+        if (!candidate || !system.MayRead(device.devicePath)) {
             continue;
+        }
+        if (wholeDisk) {
+            // A disk without partitions is a volume itself when it holds a file system.
+            platform::VolumeFacts facts;
+            if (system.ProbeVolume(device.devicePath, facts) != 0 || facts.type.empty() ||
+                !facts.partitionTableType.empty()) {
+                continue;
+            }
         }
         CDiskDrive drive(system);
         // Network and CD/DVD drives, and volumes that vanish meanwhile, are left out.
