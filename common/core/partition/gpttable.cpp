@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/partition/gpttable.h"
 
+#include "core/codec/crc32.h"
+
 #include "core/util/bytes.h"
 
 #include <algorithm>
 #include <cstring>
-#include <libdeflate.h>
 #include <limits>
 #include <vector>
 
@@ -25,10 +26,6 @@ struct GptHeader {
     std::uint64_t alternateLba = 0;
 };
 
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
-    return libdeflate_crc32(0, data, size);
-}
-
 // Reads and checks the header in sector `lba` and the entries it describes.
 bool ReadHeaderAndEntries(const DiskReader& read, std::uint32_t sectorSize, std::uint64_t diskBytes,
                           std::uint64_t lba, GptHeader& header, std::vector<std::uint8_t>& entries) {
@@ -45,7 +42,7 @@ bool ReadHeaderAndEntries(const DiskReader& read, std::uint32_t sectorSize, std:
     }
     const std::uint32_t storedCrc = GetLe32(sector.data() + 16);
     PutLe32(sector.data() + 16, 0);
-    if (Crc32(sector.data(), headerSize) != storedCrc || GetLe64(sector.data() + 24) != lba) {
+    if (Crc32::Of(sector.data(), headerSize) != storedCrc || GetLe64(sector.data() + 24) != lba) {
         return false;
     }
     header.alternateLba = GetLe64(sector.data() + 32);
@@ -60,7 +57,7 @@ bool ReadHeaderAndEntries(const DiskReader& read, std::uint32_t sectorSize, std:
     }
     entries.assign(bytes, 0);
     return read(header.entriesLba * sectorSize, entries) == 0 &&
-           Crc32(entries.data(), entries.size()) == header.entriesCrc;
+           Crc32::Of(entries.data(), entries.size()) == header.entriesCrc;
 }
 
 } // namespace
