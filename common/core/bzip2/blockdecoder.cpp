@@ -152,7 +152,8 @@ BlockStatus ReadTables(BitReader& in, Tables& t) {
 } // namespace
 
 BlockStatus BlockDecoder::Decode(const std::uint8_t* data, std::size_t size, std::uint64_t startBit,
-                                 DecodedBlock& out) {
+                                 std::uint32_t maxBlockBytes, DecodedBlock& out) {
+    maxBlockBytes = std::min(maxBlockBytes, kMaxBlockBytes);
     BitReader in(data, size, startBit);
     std::uint64_t magic = (std::uint64_t(in.Get(24)) << 24) | in.Get(24);
     if (magic != kBlockMagic)
@@ -168,7 +169,7 @@ BlockStatus BlockDecoder::Decode(const std::uint8_t* data, std::size_t size, std
 
     // Huffman symbols to bytes: zero runs and move-to-front.
     std::vector<std::uint8_t>& ll = out.rle1;
-    ll.resize(kMaxBlockBytes);
+    ll.resize(maxBlockBytes);
     std::uint32_t counts[256] = {};
     std::uint8_t mtf[256];
     for (int i = 0; i < 256; ++i)
@@ -194,12 +195,12 @@ BlockStatus BlockDecoder::Decode(const std::uint8_t* data, std::size_t size, std
             // Bijective base 2: RUNA adds the digit weight, RUNB twice that.
             run += runWeight << sym;
             runWeight <<= 1;
-            if (run > kMaxBlockBytes)
+            if (run > maxBlockBytes)
                 return Fail(in);
             continue;
         }
         if (run > 0) {
-            if (n + run > kMaxBlockBytes)
+            if (n + run > maxBlockBytes)
                 return Fail(in);
             std::uint8_t b = t.seqToByte[mtf[0]];
             std::memset(ll.data() + n, b, run);
@@ -210,7 +211,7 @@ BlockStatus BlockDecoder::Decode(const std::uint8_t* data, std::size_t size, std
         }
         if (sym == eob)
             break;
-        if (n >= kMaxBlockBytes)
+        if (n >= maxBlockBytes)
             return Fail(in);
         int k = sym - 1;
         std::uint8_t v = mtf[k];

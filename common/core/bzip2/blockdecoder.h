@@ -28,7 +28,10 @@ struct DecodedBlock {
 // or hostile input can only fail. One decoder per thread; it keeps its buffers.
 class BlockDecoder {
 public:
-    BlockStatus Decode(const std::uint8_t* data, std::size_t size, std::uint64_t startBit, DecodedBlock& out);
+    // Decodes the block whose magic starts `startBit` bits into data[0..size);
+    // `maxBlockBytes` is the stream level's limit (level * 100000).
+    BlockStatus Decode(const std::uint8_t* data, std::size_t size, std::uint64_t startBit,
+                       std::uint32_t maxBlockBytes, DecodedBlock& out);
 
 private:
     std::vector<std::uint32_t> m_tt;
