@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bzip2 {
 namespace {
 
@@ -22,6 +26,28 @@ int GroupCountFor(std::size_t symbols) {
     if (symbols < 2400)
         return 5;
     return 6;
+}
+
+// Moves the value at position `j` (at least 1) to the front and every value in
+// front of it back by one. Only the first `limit` entries (a multiple of 16) hold
+// used values. Whole vectors only: a byte store into the array would stall the
+// next vector load.
+inline void ShiftPositions(std::uint8_t* position, int limit, std::uint8_t j) {
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(static_cast<char>(j - 1));
+    const __m128i hit = _mm_set1_epi8(static_cast<char>(j));
+    for (int k = 0; k < limit; k += 16) {
+        __m128i p = _mm_load_si128(reinterpret_cast<const __m128i*>(position + k));
+        // p < j exactly when max(p, j - 1) == j - 1; the all-ones mask is -1.
+        __m128i front = _mm_cmpeq_epi8(_mm_max_epu8(p, below), below);
+        __m128i moved = _mm_andnot_si128(_mm_cmpeq_epi8(p, hit), _mm_sub_epi8(p, front));
+        _mm_store_si128(reinterpret_cast<__m128i*>(position + k), moved);
+    }
+#else
+    for (int k = 0; k < limit; ++k)
+        position[k] =
+            position[k] == j ? 0 : static_cast<std::uint8_t>(position[k] + (position[k] < j ? 1 : 0));
+#endif
 }
 
 } // namespace
@@ -75,6 +101,7 @@ void BlockEncoder::MoveToFront(std::uint32_t length) {
         zeroRun = 0;
     };
     const std::uint8_t* last = m_last.data();
+    const int limit = (m_inUseCount + 15) & ~15;
     for (std::uint32_t i = 0; i < length; ++i) {
         std::uint8_t s = m_seqOf[last[i]];
         if (s == front) {
@@ -84,9 +111,7 @@ void BlockEncoder::MoveToFront(std::uint32_t length) {
         if (zeroRun > 0)
             flushZeros();
         std::uint8_t j = position[s];
-        for (int k = 0; k < 256; ++k)
-            position[k] = static_cast<std::uint8_t>(position[k] + (position[k] < j ? 1 : 0));
-        position[s] = 0;
+        ShiftPositions(position, limit, j);
         front = s;
         std::uint16_t symbol = static_cast<std::uint16_t>(j + 1);
         sym[count++] = symbol;

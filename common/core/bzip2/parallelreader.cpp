@@ -8,6 +8,7 @@
 #include "core/bzip2/workerpool.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace bzip2 {
 namespace {
@@ -76,10 +77,10 @@ int ParallelReader::Read(void* buffer, std::size_t capacity, std::size_t* delive
 }
 
 int ParallelReader::Start() {
-    while (m_window.size() < 4 && !m_inputEnd)
+    while (m_windowLength < 4 && !m_inputEnd)
         if (int r = ReadInput(); r != kOk)
             return r;
-    if (m_window.size() < 4)
+    if (m_windowLength < 4)
         return Fail(kTruncated, "the input ends before the stream header");
     const std::uint8_t* h = m_window.data();
     if (h[0] != 'B' || h[1] != 'Z' || h[2] != 'h' || h[3] < '1' || h[3] > '9')
@@ -94,24 +95,22 @@ int ParallelReader::ReadInput() {
     if (m_inputEnd)
         return kOk;
     Trim();
-    std::size_t old = m_window.size();
-    m_window.resize(old + kInputChunk);
-    std::ptrdiff_t n = m_source(m_window.data() + old, kInputChunk);
-    if (n < 0 || static_cast<std::size_t>(n) > kInputChunk) {
-        m_window.resize(old);
+    if (m_window.size() < m_windowLength + kInputChunk)
+        m_window.resize(m_windowLength + kInputChunk);
+    std::ptrdiff_t n = m_source(m_window.data() + m_windowLength, kInputChunk);
+    if (n < 0 || static_cast<std::size_t>(n) > kInputChunk)
         return Fail(kSourceFailed, "the compressed input could not be read");
-    }
-    m_window.resize(old + static_cast<std::size_t>(n));
+    m_windowLength += static_cast<std::size_t>(n);
     if (n == 0)
         m_inputEnd = true;
 
     // A magic needs 7 bytes: the last 6 are scanned once more input is there.
     std::size_t from = static_cast<std::size_t>(m_scanned - m_windowBase);
-    std::size_t to = m_window.size();
+    std::size_t to = m_windowLength;
     if (!m_inputEnd)
         to = to >= 6 ? to - 6 : 0;
     if (to > from) {
-        m_scanner.Scan(m_window.data(), m_window.size(), from, to, m_windowBase * 8, m_newHits);
+        m_scanner.Scan(m_window.data(), m_windowLength, from, to, m_windowBase * 8, m_newHits);
         for (const MagicHit& hit : m_newHits)
             m_candidates.push_back({hit.bit, hit.end, nullptr});
         m_newHits.clear();
@@ -130,7 +129,8 @@ void ParallelReader::Trim() {
     if (keep < m_windowBase + 4 * kInputChunk)
         return;
     std::size_t drop = static_cast<std::size_t>(keep - m_windowBase);
-    m_window.erase(m_window.begin(), m_window.begin() + static_cast<std::ptrdiff_t>(drop));
+    std::memmove(m_window.data(), m_window.data() + drop, m_windowLength - drop);
+    m_windowLength -= drop;
     m_windowBase = keep;
 }
 
@@ -148,7 +148,7 @@ void ParallelReader::DropStale() {
 
 bool ParallelReader::TryDispatch(std::size_t index, bool unlimited) {
     Candidate& c = m_candidates[index];
-    const std::uint64_t windowEnd = m_windowBase + m_window.size();
+    const std::uint64_t windowEnd = m_windowBase + m_windowLength;
     const std::uint64_t startByte = c.bit / 8;
     const std::uint64_t maxEnd = startByte + kMaxCompressedBlock;
     std::uint64_t endByte = 0;
@@ -220,7 +220,7 @@ int ParallelReader::Pump() {
             frontWaits = m_scanned <= expectedByte;
         else
             frontWaits = !m_candidates.front().end && !m_candidates.front().job;
-        if (!frontWaits && m_windowBase + m_window.size() - expectedByte > readAheadLimit)
+        if (!frontWaits && m_windowBase + m_windowLength - expectedByte > readAheadLimit)
             return kOk;
         if (int r = ReadInput(); r != kOk)
             return r;
@@ -302,7 +302,7 @@ int ParallelReader::ReadEndOfStream() {
         if (int r = ReadInput(); r != kOk)
             return r;
     }
-    BitReader in(m_window.data(), m_window.size(), m_expectedBit + kMagicBits - m_windowBase * 8);
+    BitReader in(m_window.data(), m_windowLength, m_expectedBit + kMagicBits - m_windowBase * 8);
     std::uint32_t stored = in.Get(32);
     if (stored != m_combinedCrc)
         return Fail(kCorrupt, "the combined CRC of the stream does not match");

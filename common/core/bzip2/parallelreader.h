@@ -83,13 +83,14 @@ private:
     int ReadEndOfStream();
     void Trim();
     int Fail(int code, std::string detail);
-    std::uint64_t WindowEndBit() const { return (m_windowBase + m_window.size()) * 8; }
+    std::uint64_t WindowEndBit() const { return (m_windowBase + m_windowLength) * 8; }
 
     Source m_source;
     std::size_t m_maxInFlight;
     MagicScanner m_scanner;
 
     std::vector<std::uint8_t> m_window; // compressed bytes from m_windowBase on
+    std::size_t m_windowLength = 0;     // of which valid
     std::uint64_t m_windowBase = 0;
     std::uint64_t m_scanned = 0; // absolute byte: candidates before it are known
     bool m_inputEnd = false;
