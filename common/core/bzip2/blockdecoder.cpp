@@ -227,10 +227,15 @@ BlockStatus BlockDecoder::Decode(const std::uint8_t* data, std::size_t size, std
         return BlockStatus::Corrupt;
     out.endBit = in.Position();
 
-    // Inverse transform: each entry keeps its byte in the low 8 bits and the row
-    // that follows it in the high 24.
+    // Inverse transform. tt maps each row to the row of the next byte of the
+    // block, lf to the row of the previous one; each entry keeps that row in its
+    // high 24 bits and a byte in its low 8. Walking one chain is a string of
+    // dependent cache misses, so the block is rebuilt from both ends at once:
+    // forwards from its first byte and backwards from its last.
     m_tt.resize(n);
+    m_lf.resize(n);
     std::uint32_t* tt = m_tt.data();
+    std::uint32_t* lf = m_lf.data();
     std::uint32_t start[256];
     std::uint32_t sum = 0;
     for (int c = 0; c < 256; ++c) {
@@ -239,15 +244,26 @@ BlockStatus BlockDecoder::Decode(const std::uint8_t* data, std::size_t size, std
     }
     for (std::uint32_t i = 0; i < n; ++i)
         tt[i] = ll[i];
-    for (std::uint32_t i = 0; i < n; ++i)
-        tt[start[ll[i]]++] |= i << 8;
-    std::uint32_t pos = tt[origin] >> 8;
-    std::uint8_t* o = ll.data();
     for (std::uint32_t i = 0; i < n; ++i) {
-        std::uint32_t e = tt[pos];
-        o[i] = static_cast<std::uint8_t>(e);
-        pos = e >> 8;
+        std::uint8_t c = ll[i];
+        std::uint32_t row = start[c]++;
+        tt[row] |= i << 8;
+        lf[i] = (row << 8) | c;
     }
+    std::uint8_t* o = ll.data();
+    std::uint32_t forward = tt[origin] >> 8;
+    std::uint32_t backward = origin;
+    const std::uint32_t half = n / 2;
+    for (std::uint32_t k = 0; k < half; ++k) {
+        std::uint32_t e = tt[forward];
+        std::uint32_t g = lf[backward];
+        o[k] = static_cast<std::uint8_t>(e);
+        o[n - 1 - k] = static_cast<std::uint8_t>(g);
+        forward = e >> 8;
+        backward = g >> 8;
+    }
+    if (n % 2 == 1)
+        o[half] = static_cast<std::uint8_t>(tt[forward]);
     ll.resize(n);
 
     std::uint32_t crc = Rle1BlockCrc(ll.data(), n, &out.expandedSize);

@@ -35,6 +35,7 @@ public:
 
 private:
     std::vector<std::uint32_t> m_tt;
+    std::vector<std::uint32_t> m_lf;
 };
 
 } // namespace bzip2
