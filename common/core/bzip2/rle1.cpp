@@ -65,9 +65,30 @@ void Rle1Decoder::Reset(const std::uint8_t* data, std::size_t length) {
     m_data = data;
     m_length = length;
     m_pos = 0;
+    m_segmentStart = 0;
     m_pendingCount = 0;
-    m_equal = 0;
 }
+
+namespace {
+
+// The first index r >= from with data[r..r+3] all equal, or `length`.
+std::size_t FindRunOfFour(const std::uint8_t* data, std::size_t from, std::size_t length) {
+    std::size_t i = from;
+    while (i + 3 < length) {
+        std::uint8_t c = data[i];
+        if (data[i + 1] != c)
+            i += 1;
+        else if (data[i + 2] != c)
+            i += 2;
+        else if (data[i + 3] != c)
+            i += 3;
+        else
+            return i;
+    }
+    return length;
+}
+
+} // namespace
 
 std::size_t Rle1Decoder::Produce(std::uint8_t* out, std::size_t capacity) {
     std::size_t produced = 0;
@@ -81,21 +102,20 @@ std::size_t Rle1Decoder::Produce(std::uint8_t* out, std::size_t capacity) {
         }
         if (m_pos == m_length)
             break;
-        if (m_equal == 4) {
+        // Literal bytes up to the next run of four, which may have begun among the
+        // bytes already delivered (but not before the last count byte).
+        std::size_t from = std::max(m_segmentStart, m_pos >= 3 ? m_pos - 3 : 0);
+        std::size_t run = FindRunOfFour(m_data, from, m_length);
+        std::size_t literalEnd = run == m_length ? m_length : run + 4;
+        std::size_t n = std::min(literalEnd - m_pos, capacity - produced);
+        std::memcpy(out + produced, m_data + m_pos, n);
+        produced += n;
+        m_pos += n;
+        if (m_pos == literalEnd && run != m_length && m_pos < m_length) {
+            // The count byte after a run of four: that many more copies.
+            m_last = m_data[run];
             m_pendingCount = m_data[m_pos++];
-            m_equal = 0;
-            continue;
-        }
-        // Copy literal bytes while no run of four completes.
-        std::size_t room = capacity - produced;
-        while (room > 0 && m_pos < m_length) {
-            std::uint8_t c = m_data[m_pos++];
-            out[produced++] = c;
-            --room;
-            m_equal = (m_equal > 0 && c == m_last) ? m_equal + 1 : 1;
-            m_last = c;
-            if (m_equal == 4)
-                break;
+            m_segmentStart = m_pos;
         }
     }
     return produced;
@@ -108,20 +128,8 @@ std::uint32_t Rle1BlockCrc(const std::uint8_t* data, std::size_t length, std::ui
     while (i < length) {
         // Find the next run of four equal bytes; everything before it is literal.
         std::size_t start = i;
-        std::size_t runEnd = length;
-        while (i + 3 < length) {
-            std::uint8_t c = data[i];
-            if (data[i + 1] != c) {
-                i += 1;
-            } else if (data[i + 2] != c) {
-                i += 2;
-            } else if (data[i + 3] != c) {
-                i += 3;
-            } else {
-                runEnd = i + 4;
-                break;
-            }
-        }
+        std::size_t run = FindRunOfFour(data, i, length);
+        std::size_t runEnd = run == length ? length : run + 4;
         if (runEnd == length) {
             crc = CrcUpdate(crc, data + start, length - start);
             size += length - start;
@@ -129,13 +137,9 @@ std::uint32_t Rle1BlockCrc(const std::uint8_t* data, std::size_t length, std::ui
         }
         crc = CrcUpdate(crc, data + start, runEnd - start);
         size += runEnd - start;
-        if (runEnd < length) {
-            crc = CrcUpdateRun(crc, data[runEnd - 1], data[runEnd]);
-            size += data[runEnd];
-            i = runEnd + 1;
-        } else {
-            i = runEnd;
-        }
+        crc = CrcUpdateRun(crc, data[run], data[runEnd]);
+        size += data[runEnd];
+        i = runEnd + 1;
     }
     *expandedSize = size;
     return CrcFinish(crc);

@@ -48,8 +48,8 @@ private:
     const std::uint8_t* m_data = nullptr;
     std::size_t m_length = 0;
     std::size_t m_pos = 0;
+    std::size_t m_segmentStart = 0;   // just after the last count byte
     std::uint32_t m_pendingCount = 0; // copies of m_last still to write
-    std::uint32_t m_equal = 0;        // equal bytes seen in a row
     std::uint8_t m_last = 0;
 };
 
