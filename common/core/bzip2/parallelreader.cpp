@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace bzip2 {
 namespace {
@@ -28,6 +29,7 @@ struct ParallelReader::Job {
     bool cutAtInputEnd = false;     // data ends where the input ends
     DecodedBlock block;
     BlockStatus status = BlockStatus::Corrupt;
+    bool outOfMemory = false;
     bool done = false; // guarded by the reader's mutex
     std::atomic<bool> abandoned{false};
 };
@@ -55,10 +57,17 @@ int ParallelReader::Read(void* buffer, std::size_t capacity, std::size_t* delive
     *delivered = 0;
     if (m_state != 0)
         return m_state;
+    try {
+        return ReadBytes(static_cast<std::uint8_t*>(buffer), capacity, delivered);
+    } catch (const std::bad_alloc&) {
+        return Fail(kOutOfMemory, "out of memory");
+    }
+}
+
+int ParallelReader::ReadBytes(std::uint8_t* out, std::size_t capacity, std::size_t* delivered) {
     if (!m_started)
         if (int r = Start(); r != kOk)
             return r;
-    auto* out = static_cast<std::uint8_t*>(buffer);
     while (*delivered < capacity) {
         if (m_current) {
             std::size_t n = m_rle1.Produce(out + *delivered, capacity - *delivered);
@@ -180,9 +189,13 @@ bool ParallelReader::TryDispatch(std::size_t index, bool unlimited) {
     m_pool->Submit([this, job] {
         BlockStatus status = BlockStatus::Corrupt;
         if (!job->abandoned && !m_cancel) {
-            thread_local BlockDecoder decoder;
-            status = decoder.Decode(job->data.data(), job->data.size(), job->startBit - job->dataBit,
-                                    m_maxBlockBytes, job->block);
+            try {
+                thread_local BlockDecoder decoder;
+                status = decoder.Decode(job->data.data(), job->data.size(), job->startBit - job->dataBit,
+                                        m_maxBlockBytes, job->block);
+            } catch (const std::bad_alloc&) {
+                job->outOfMemory = true;
+            }
         }
         {
             std::lock_guard lock(m_mutex);
@@ -262,6 +275,8 @@ int ParallelReader::NextBlock() {
             std::unique_lock lock(m_mutex);
             m_done.wait(lock, [&job] { return job->done; });
         }
+        if (job->outOfMemory)
+            return Fail(kOutOfMemory, "out of memory");
         switch (job->status) {
         case BlockStatus::Ok:
             m_combinedCrc = CombineCrc(m_combinedCrc, job->block.storedCrc);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/bzip2/magicscanner.h"
-#include "core/bzip2/parallelwriter.h"
+#include "core/bzip2/paralleloptions.h"
 #include "core/bzip2/rle1.h"
 
 #include <atomic>
@@ -17,6 +17,8 @@
 #include <vector>
 
 namespace bzip2 {
+
+class WorkerPool;
 
 // Reads one bzip2 stream (any writer's: the bzip2 tool, the library, the
 // ParallelWriter) and decodes its blocks on all cores, delivering the bytes in
@@ -51,6 +53,7 @@ public:
         kCorrupt = -3,      // a block or the combined CRC does not match, or a block is malformed
         kTruncated = -4,    // the input ends before the end-of-stream marker
         kUnsupported = -5,  // a randomised block (bzip2 0.9.0); the library's reader reads these
+        kOutOfMemory = -6,  // a buffer could not be allocated
     };
 
     explicit ParallelReader(Source source, ParallelOptions options = {});
@@ -74,6 +77,7 @@ private:
         std::shared_ptr<Job> job;
     };
 
+    int ReadBytes(std::uint8_t* out, std::size_t capacity, std::size_t* delivered);
     int Start();
     int ReadInput();
     int Pump();

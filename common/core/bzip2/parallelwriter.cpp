@@ -6,6 +6,8 @@
 #include "core/bzip2/format.h"
 #include "core/bzip2/workerpool.h"
 
+#include <new>
+
 namespace bzip2 {
 
 struct ParallelWriter::Job {
@@ -41,7 +43,24 @@ int ParallelWriter::Fail(int code, const char* detail) {
 int ParallelWriter::Write(const void* data, std::size_t length) {
     if (m_state != 0)
         return m_state < 0 ? m_state : kNotWriting;
-    const auto* p = static_cast<const std::uint8_t*>(data);
+    try {
+        return WriteBytes(static_cast<const std::uint8_t*>(data), length);
+    } catch (const std::bad_alloc&) {
+        return Fail(kOutOfMemory, "out of memory");
+    }
+}
+
+int ParallelWriter::Close() {
+    if (m_state != 0)
+        return m_state < 0 ? m_state : kNotWriting;
+    try {
+        return Finish();
+    } catch (const std::bad_alloc&) {
+        return Fail(kOutOfMemory, "out of memory");
+    }
+}
+
+int ParallelWriter::WriteBytes(const std::uint8_t* p, std::size_t length) {
     m_bytesIn += length;
     while (length > 0) {
         std::size_t taken = m_rle1.Add(p, length);
@@ -54,9 +73,7 @@ int ParallelWriter::Write(const void* data, std::size_t length) {
     return kOk;
 }
 
-int ParallelWriter::Close() {
-    if (m_state != 0)
-        return m_state < 0 ? m_state : kNotWriting;
+int ParallelWriter::Finish() {
     if (!m_rle1.Empty())
         if (int r = SubmitBlock(); r != kOk)
             return r;
@@ -91,15 +108,19 @@ int ParallelWriter::SubmitBlock() {
     m_pool->Submit([this, j] {
         int result = kOk;
         if (!m_cancel) {
-            thread_local BlockEncoder encoder;
-            std::uint64_t expanded = 0;
-            j->crc = Rle1BlockCrc(j->block.data(), j->block.size(), &expanded);
-            j->bits.Clear();
-            result = encoder.Encode(j->block.data(), static_cast<std::uint32_t>(j->block.size()), j->crc,
-                                    j->bits) == 0
-                         ? kOk
-                         : kEncodeFailed;
-            j->bitCount = j->bits.BitCount();
+            try {
+                thread_local BlockEncoder encoder;
+                std::uint64_t expanded = 0;
+                j->crc = Rle1BlockCrc(j->block.data(), j->block.size(), &expanded);
+                j->bits.Clear();
+                result = encoder.Encode(j->block.data(), static_cast<std::uint32_t>(j->block.size()), j->crc,
+                                        j->bits) == 0
+                             ? kOk
+                             : kEncodeFailed;
+                j->bitCount = j->bits.BitCount();
+            } catch (const std::bad_alloc&) {
+                result = kOutOfMemory;
+            }
         }
         {
             std::lock_guard lock(m_mutex);
@@ -120,7 +141,8 @@ int ParallelWriter::EmitOldest() {
         m_done.wait(lock, [j] { return j->done; });
     }
     if (j->result != kOk)
-        return Fail(j->result, "a block could not be compressed");
+        return Fail(j->result,
+                    j->result == kOutOfMemory ? "out of memory" : "a block could not be compressed");
     m_combinedCrc = CombineCrc(m_combinedCrc, j->crc);
     const std::vector<std::uint8_t>& bytes = j->bits.Finish();
     m_out.PutBits(bytes.data(), j->bitCount);

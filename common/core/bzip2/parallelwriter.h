@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/bzip2/bitwriter.h"
+#include "core/bzip2/paralleloptions.h"
 #include "core/bzip2/rle1.h"
 
 #include <atomic>
@@ -18,11 +19,6 @@
 namespace bzip2 {
 
 class WorkerPool;
-
-struct ParallelOptions {
-    unsigned threads = 0;         // 0: one per hardware thread
-    unsigned blocksPerThread = 2; // blocks in flight per thread
-};
 
 // Writes one standard level-9 bzip2 stream ("BZh9") whose blocks are compressed
 // on all cores. The caller's thread runs the cheap first stage, which decides
@@ -43,6 +39,7 @@ public:
         kSinkFailed = -1,   // the sink refused bytes
         kEncodeFailed = -2, // the suffix sorter failed (out of memory)
         kNotWriting = -3,   // Write or Close after Close or after a failure
+        kOutOfMemory = -4,  // a buffer could not be allocated
     };
 
     explicit ParallelWriter(Sink sink, ParallelOptions options = {});
@@ -64,6 +61,8 @@ public:
 private:
     struct Job;
 
+    int WriteBytes(const std::uint8_t* data, std::size_t length);
+    int Finish();
     int SubmitBlock();
     int EmitOldest();
     int Flush();

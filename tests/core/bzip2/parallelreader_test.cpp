@@ -152,6 +152,8 @@ TEST(Bzip2ParallelReader, DamagedStreamsFailWithoutWrongBytes) {
         EXPECT_LT(r.result, 0) << "bit " << bit;
         EXPECT_FALSE(r.finished);
         EXPECT_TRUE(IsPrefix(r.output, text)) << "bit " << bit;
+        Bytes viaLibrary;
+        EXPECT_FALSE(LibbzDecompress(damaged, viaLibrary)) << "bit " << bit << " is harmless: pick another";
     }
 
     // Cut short anywhere, it reports the truncation and delivers a true prefix.
@@ -179,6 +181,39 @@ TEST(Bzip2ParallelReader, DamagedStreamsFailWithoutWrongBytes) {
         Bytes other = stream;
         std::memcpy(other.data(), header, 4);
         EXPECT_EQ(DecompressParallel(other, 2).result, ParallelReader::kNotBzip2) << header;
+    }
+}
+
+TEST(Bzip2ParallelReader, DamagedTablesAndGarbageOnlyFail) {
+    // The block header, symbol map, selectors and code lengths sit in the first
+    // bytes of a block: flip each of their bits in turn. A few flips change
+    // nothing that matters (a length of a table no group selects, turned from
+    // "10" to "11"); then the bytes must be exactly right, as libbz2 finds too.
+    Bytes text = TextBytes(60000, 95);
+    const Bytes stream = LibbzCompress(text, 9);
+    int failed = 0;
+    for (std::uint64_t bit = 32; bit < 32 + 8 * 200 && bit / 8 < stream.size(); bit += 7) {
+        Bytes damaged = stream;
+        damaged[bit / 8] ^= static_cast<std::uint8_t>(0x80 >> (bit % 8));
+        ReadOutcome r = DecompressParallel(damaged, 2);
+        if (r.result < 0) {
+            ++failed;
+            EXPECT_TRUE(r.output.empty()) << "bit " << bit;
+            continue;
+        }
+        EXPECT_TRUE(r.output == text) << "bit " << bit;
+        Bytes viaLibrary;
+        EXPECT_TRUE(LibbzDecompress(damaged, viaLibrary) && viaLibrary == text) << "bit " << bit;
+    }
+    EXPECT_GT(failed, 200); // of 229
+    // A header and a block magic followed by noise.
+    for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+        Bytes noise = RandomBytes(2000 + seed * 997, seed);
+        const std::uint8_t start[] = {'B', 'Z', 'h', '9', 0x31, 0x41, 0x59, 0x26, 0x53, 0x59};
+        std::copy(std::begin(start), std::end(start), noise.begin());
+        ReadOutcome r = DecompressParallel(noise, 2);
+        EXPECT_LT(r.result, 0) << seed;
+        EXPECT_TRUE(r.output.empty()) << seed;
     }
 }
 
