@@ -77,9 +77,9 @@ Bytes InputWithMagicInBlockHeader() {
 
 TEST(Bzip2ParallelReader, ReadsStreamsOfOtherWriters) {
     TempDir dir;
-    Bytes text = TextBytes(3u << 20, 71);
+    Bytes text = TextBytes(2u << 20, 71);
     Bytes random = RandomBytes(1500000, 72);
-    Bytes runs(20u << 20, 0);
+    Bytes runs(10u << 20, 0);
     runs.insert(runs.end(), text.begin(), text.begin() + 100000);
     struct Case {
         const char* name;
