@@ -159,10 +159,10 @@ bool ToolDecompress(const std::string& dir, const Bytes& stream, Bytes& output) 
     return true;
 }
 
-Bytes ToolCompress(const std::string& dir, const Bytes& input) {
+Bytes ToolCompress(const std::string& dir, const Bytes& input, const std::string& command) {
     std::string in = dir + "/tool-raw", out = dir + "/tool-raw.bz2";
     WriteWholeFile(in, input);
-    if (std::system(("bzip2 -9c " + Quote(in) + " > " + Quote(out)).c_str()) != 0)
+    if (std::system((command + " < " + Quote(in) + " > " + Quote(out)).c_str()) != 0)
         return {};
     return ReadWholeFile(out);
 }

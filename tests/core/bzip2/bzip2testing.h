@@ -36,8 +36,9 @@ ReadOutcome DecompressParallel(const Bytes& stream, unsigned threads, std::size_
 bool LibbzDecompress(const Bytes& stream, Bytes& output);
 Bytes LibbzCompress(const Bytes& input, int level);
 
-// The bzip2 tool on files in `dir`: decompresses, or compresses with -9.
+// The bzip2 tool on files in `dir`: decompresses, or compresses with `command`
+// (a compressor writing to standard output).
 bool ToolDecompress(const std::string& dir, const Bytes& stream, Bytes& output);
-Bytes ToolCompress(const std::string& dir, const Bytes& input);
+Bytes ToolCompress(const std::string& dir, const Bytes& input, const std::string& command = "bzip2 -9c");
 // The number of blocks `bzip2 -tvv` lists for the stream; -1 when it fails.
 int ToolBlockCount(const std::string& dir, const Bytes& stream);

@@ -90,6 +90,7 @@ TEST(Bzip2ParallelReader, ReadsStreamsOfOtherWriters) {
         {"bzip2 -9, text", text, ToolCompress(dir.Path(), text)},
         {"bzip2 -9, random", random, ToolCompress(dir.Path(), random)},
         {"bzip2 -9, long runs", runs, ToolCompress(dir.Path(), runs)},
+        {"lbzip2 -9", text, ToolCompress(dir.Path(), text, "lbzip2 -9 -n2 -c")},
         {"libbz2 level 9", text, LibbzCompress(text, 9)},
         {"libbz2 level 1, many small blocks", text, LibbzCompress(text, 1)},
         {"libbz2, empty", {}, LibbzCompress({}, 9)},
