@@ -213,11 +213,20 @@ TEST(VmRig, DrivesInTheGuest) {
     for (std::uint64_t sector : kBadSectors) {
         badList += (badList.empty() ? "" : ",") + std::to_string(sector);
     }
-    const std::string command = rig + " --timeout 300 --share '" + dir.Path() + "' --env " + kGuestVariable +
-                                "=1 --usb '" + dir.File("stick.img") + "' --usb-ro '" +
-                                dir.File("stick-ro.img") + "' --baddisk '" + dir.File("bad.img") + ":" +
-                                badList + "' --floppy '" + dir.File("floppy.img") + "' --floppy-ro '" +
-                                dir.File("floppy-ro.img") + "' -- '" + self + "' --gtest_filter='VmGuest.*'";
+    // The guest sees the host's root file system, except for its own empty /tmp,
+    // /run and /var/tmp: a test binary built below those must be shared.
+    std::string binaryDir = std::string(self).substr(0, std::string(self).rfind('/'));
+    std::string shareBinary;
+    for (const char* hidden : {"/tmp/", "/run/", "/var/tmp/"}) {
+        if ((binaryDir + "/").rfind(hidden, 0) == 0) {
+            shareBinary = " --share '" + binaryDir + "'";
+        }
+    }
+    const std::string command =
+        rig + " --timeout 300 --share '" + dir.Path() + "'" + shareBinary + " --env " + kGuestVariable +
+        "=1 --usb '" + dir.File("stick.img") + "' --usb-ro '" + dir.File("stick-ro.img") + "' --baddisk '" +
+        dir.File("bad.img") + ":" + badList + "' --floppy '" + dir.File("floppy.img") + "' --floppy-ro '" +
+        dir.File("floppy-ro.img") + "' -- '" + self + "' --gtest_filter='VmGuest.*'";
     std::string output;
     int status = RunCommand(command, &output);
     if (status == 125) {
