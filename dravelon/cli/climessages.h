@@ -3,8 +3,6 @@
 
 // Numbers of the main program's messages that only the command line and the
 // image file commands show.
-inline constexpr int kMsgOnlyContainerFiles = 4530; // "Only files of type .IFU, .IFC and .EXE are supported."
-inline constexpr int kMsgNotADrive = 4531;          // "%s does not name a disk drive. ..."
-inline constexpr int kMsgDriveNotFound = 4532;      // "The disk drive %s was not found on the system."
-inline constexpr int kMsgNotAvailableYet = 4533;    // "The command line operation %s is not available ..."
-inline constexpr int kMsgUnknownOption = 4534;      // "Unknown option %s."
+inline constexpr int kMsgNotADrive = 4531;     // "%s does not name a disk drive. ..."
+inline constexpr int kMsgDriveNotFound = 4532; // "The disk drive %s was not found on the system."
+inline constexpr int kMsgUnknownOption = 4534; // "Unknown option %s."

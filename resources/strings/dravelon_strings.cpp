@@ -149,13 +149,44 @@ constexpr StringTableEntry kEntries[] = {
     {4517, Msg::QuestionRepeat, "Please answer y (yes) or n (no)."},
     {4518, Msg::QuestionNoTerminal, "There is no terminal to answer on: the answer is No."},
     {4519, Msg::CancelRequested, "Cancelling... Press Ctrl-C again to stop at once."},
+    // Preparing and finishing the imaging operations.
+    {135, Msg::NotEnoughFreeSpace,
+     "The destination drive does not have enough free space to hold an uncompressed image of %s (%s).\nDo "
+     "you "
+     "want to continue anyway?"},
+    {139, Msg::SectorCountDiffers,
+     "The number of sectors in the image file and disk drive differs.\n\nImage File: %s sectors\nDisk Drive: "
+     "%s "
+     "sectors\n\nDo you want to continue?"},
+    {145, Msg::DriveTooSmall, "The disk drive (%s) is too small to fit the image file (%s)."},
+    {159, Msg::ReadOnlyFile, "%s is read only."},
+    {160, Msg::ReplaceFile, "%s already exists.\nDo you want to replace it?"},
+    {183, Msg::ConfirmOverwrite, "This will overwrite the content of %s.\nDo you want to continue?"},
+    {184, Msg::DriveTypeDiffers,
+     "The drive type between the image file and disk drive differs.\n\nImage File: %s\nDisk Drive: %s\n\nDo "
+     "you "
+     "want to continue?"},
+    {186, Msg::NoUsedSectors,
+     "%s has no used sectors.\nCheck the settings on how to work with unused partition space."},
+    {4540, Msg::SameInOutFile, "The out file name cannot be the same as the in file name."},
+    {4541, Msg::FileVerified, "File content has been verified and is OK."},
+    {4542, Msg::FileCorrupt, "File content is corrupt."},
+    {4543, Msg::NoCdDvdDrives, "No CD/DVD Drives were found on the system."},
+    {4544, Msg::BadSectorsTitle, "Bad Sectors"},
+    {4545, Msg::BadSectorsSummary, "%s (%s) of %s (%s), %s"},
+    {4546, Msg::BadSectorsColumns, "Sector\tOffset"},
+    {4547, Msg::BadSectorOffset, "%s (%s)"},
+    {4548, Msg::DeleteFailed, "Failed to delete %s."},
+    {4549, Msg::DescriptionKept, "%s\n\nThe image file has been left as it was."},
+    {4550, Msg::DescriptionNotRestored, "%s\n\nThe image file could not be put back as it was:\n%s"},
+    {4555, Msg::NotAFile, "%s is not a file. Image files can only be created as files."},
+
     // Command line (main program only).
-    {4530, Msg::None, "Only files of type .IFU, .IFC and .EXE are supported."},
+    {4530, Msg::OnlyContainerFiles, "Only files of type .IFU, .IFC and .EXE are supported."},
     {4531, Msg::None,
      "%s does not name a disk drive.\nGive its device path (for example /dev/sdb) or its number (for example "
      "PhysicalDrive1)."},
     {4532, Msg::None, "The disk drive %s was not found on the system."},
-    {4533, Msg::None, "The command line operation %s is not available in this version yet."},
     {4534, Msg::None, "Unknown option %s."},
 
     // Boot disk creation.
@@ -167,7 +198,7 @@ constexpr StringTableEntry kEntries[] = {
      "be inaccessible because of cylinder boundaries.\nIf you know the correct geometry for this disk please "
      "report "
      "it."},
-    {190, Msg::None, "%s does not contain any sectors."},
+    {190, Msg::NoSectors, "%s does not contain any sectors."},
     {200, Msg::None,
      "You need to activate the display of physical disk drives in the settings to run the Boot Disk Wizard."},
     {204, Msg::None,

@@ -134,6 +134,18 @@ constexpr StringTableEntry kEntries[] = {
     {4518, Msg::QuestionNoTerminal, "There is no terminal to answer on: the answer is No."},
     {4519, Msg::CancelRequested, "Cancelling... Press Ctrl-C again to stop at once."},
 
+    // Preparing the write operation (the stub's wizard asks these too).
+    {4551, Msg::DriveTooSmall, "The disk drive (%s) is too small to fit the image file (%s)."},
+    {4552, Msg::DriveTypeDiffers,
+     "The drive type between the image file and disk drive differs.\n\nImage File: %s\nDisk Drive: %s\n\nDo "
+     "you "
+     "want to continue?"},
+    {4553, Msg::SectorCountDiffers,
+     "The number of sectors in the image file and disk drive differs.\n\nImage File: %s sectors\nDisk Drive: "
+     "%s "
+     "sectors\n\nDo you want to continue?"},
+    {4554, Msg::ConfirmOverwrite, "This will overwrite the content of %s.\nDo you want to continue?"},
+
     // Boot disk creation.
 };
 

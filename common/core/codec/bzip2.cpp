@@ -47,7 +47,7 @@ int CBZip2::SetPosition(std::uint64_t offset) {
 
 void CBZip2::Release() {
     if (m_streamInit) {
-        if (m_access == kCodecWrite) {
+        if (m_access == kCodecWrite || m_access == kCodecMemory) {
             BZ2_bzCompressEnd(&m_state->bz);
         } else {
             BZ2_bzDecompressEnd(&m_state->bz);
@@ -138,6 +138,81 @@ int CBZip2::Write(const void* buffer, std::size_t length) {
         in += piece;
         length -= piece;
     }
+    return 0;
+}
+
+int CBZip2::BeginEncoding(const std::string& path) {
+    Close();
+    m_path = path;
+    m_position = 0;
+    m_inputEnd = m_streamEnd = m_broken = false;
+    m_access = kCodecMemory;
+    m_state.reset(new (std::nothrow) Stream);
+    m_lastError = m_state ? BZ2_bzCompressInit(&m_state->bz, m_level, kVerbosity, kWorkFactor) : BZ_MEM_ERROR;
+    if (m_lastError != BZ_OK) {
+        m_state.reset();
+        return Fail(-1, 0, Msg::OpenCompressedWriteFailed);
+    }
+    m_streamInit = true;
+    m_open = true;
+    return 0;
+}
+
+int CBZip2::CompressInto(int action, ByteVector& out) {
+    // Output goes straight into the caller's vector, which grows in steps of the
+    // codec's buffer size.
+    const int done = action == BZ_RUN ? BZ_RUN_OK : BZ_STREAM_END;
+    try {
+        for (;;) {
+            const std::size_t used = out.size();
+            out.resize(used + kBufferSize);
+            m_state->bz.next_out = reinterpret_cast<char*>(out.data() + used);
+            m_state->bz.avail_out = static_cast<unsigned>(kBufferSize);
+            m_lastError = BZ2_bzCompress(&m_state->bz, action);
+            out.resize(out.size() - m_state->bz.avail_out);
+            if (action == BZ_RUN ? m_lastError != BZ_RUN_OK
+                                 : m_lastError != BZ_FINISH_OK && m_lastError != BZ_STREAM_END) {
+                m_broken = true;
+                return -1;
+            }
+            if (m_lastError == done && (action != BZ_RUN || m_state->bz.avail_in == 0)) {
+                return 0;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        m_broken = true;
+        return -2;
+    }
+}
+
+int CBZip2::Encode(const void* buffer, std::size_t length, ByteVector& out) {
+    if (!m_open || m_access != kCodecMemory || m_broken) {
+        return Fail(-1, 0, Msg::CompressFailed);
+    }
+    const char* in = static_cast<const char*>(buffer);
+    while (length > 0) {
+        std::size_t piece = std::min(length, kMaxPiece);
+        m_state->bz.next_in = const_cast<char*>(in);
+        m_state->bz.avail_in = static_cast<unsigned>(piece);
+        if (int rc = CompressInto(BZ_RUN, out); rc != 0) {
+            return Fail(-2, rc == -2 ? ENOMEM : 0, Msg::CompressFailed);
+        }
+        in += piece;
+        length -= piece;
+    }
+    return 0;
+}
+
+int CBZip2::FinishEncoding(ByteVector& out) {
+    if (!m_open || m_access != kCodecMemory || m_broken) {
+        return Fail(-1, 0, Msg::CloseCompressedWriteFailed);
+    }
+    m_state->bz.next_in = nullptr;
+    m_state->bz.avail_in = 0;
+    if (int rc = CompressInto(BZ_FINISH, out); rc != 0) {
+        return Fail(-2, rc == -2 ? ENOMEM : 0, Msg::CloseCompressedWriteFailed);
+    }
+    m_streamEnd = true;
     return 0;
 }
 
@@ -233,6 +308,10 @@ int CBZip2::Close() {
     }
     m_open = false;
     int result = 0;
+    if (m_access == kCodecMemory) {
+        Release();
+        return 0;
+    }
     if (m_access == kCodecWrite) {
         if (!m_broken) {
             // Finish the stream: the last block, the end-of-stream marker and the

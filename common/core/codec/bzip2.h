@@ -30,12 +30,18 @@ public:
     int Write(const void* buffer, std::size_t length) override;
     int Read(void* buffer, std::size_t capacity, std::size_t& delivered) override;
     int CheckEnd() override;
+    int BeginEncoding(const std::string& path) override;
+    int Encode(const void* buffer, std::size_t length, ByteVector& out) override;
+    int FinishEncoding(ByteVector& out) override;
 
     // The last libbz2 result code (BZ_OK and friends).
     int LastLibraryError() const { return m_lastError; }
 
 private:
     int Flush(std::size_t count);
+    // Runs the compressor with `action` over the pending input, appending its
+    // output to `out`, until it has taken all input (BZ_RUN) or ended the stream.
+    int CompressInto(int action, ByteVector& out);
     int Refill();
     void Release();
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/errors/errorinfo.h"
+#include "core/util/bytevector.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,12 @@
 // Close. Reading: Open(path, kCodecRead), SetPosition(data start), optionally
 // SetReadLimit(data end), Read..., Close.
 //
+// Encoding in memory: BeginEncoding, Encode..., FinishEncoding, Close. The codec
+// then touches no file: it appends the stream's bytes to the caller's vector, and
+// the caller writes them where they belong. The bytes are exactly those Write and
+// Close would write for the same input. This lets a transfer compress on one
+// thread while another writes.
+//
 // Every operation returns 0 on success or a negative number, with the text in
 // Error(); the image file object copies that text into its own record.
 class CCompression {
@@ -23,6 +30,8 @@ public:
     // Access modes of Open (bits; both at once is refused).
     static constexpr unsigned kCodecRead = 1;
     static constexpr unsigned kCodecWrite = 2;
+    // The mode of a codec started by BeginEncoding.
+    static constexpr unsigned kCodecMemory = 4;
     static constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
     CCompression() = default;
@@ -43,6 +52,14 @@ public:
     virtual int Write(const void* buffer, std::size_t length) = 0;
     // Decompresses up to `capacity` bytes; `delivered` is how many came.
     virtual int Read(void* buffer, std::size_t capacity, std::size_t& delivered) = 0;
+
+    // Starts a stream in memory; `path` names the file in messages only.
+    virtual int BeginEncoding(const std::string& path) = 0;
+    // Compresses `length` bytes, appending what the stream gets for them to `out`
+    // (possibly nothing yet: a codec may hold input back until its block is full).
+    virtual int Encode(const void* buffer, std::size_t length, ByteVector& out) = 0;
+    // Appends the rest of the stream to `out`; Close releases the codec after it.
+    virtual int FinishEncoding(ByteVector& out) = 0;
 
     // Reading never goes past this file offset: the end of the data region, so
     // that a stream cut short is reported instead of running on into the XML

@@ -67,6 +67,9 @@ int CRLE::Close() {
     }
     m_open = false;
     FreeWork();
+    if (m_access == kCodecMemory) {
+        return 0;
+    }
     if (!m_file.Close()) {
         return Fail(-1, Code(m_file),
                     m_access == kCodecWrite ? Msg::CloseWriteStreamFailed : Msg::CloseReadStreamFailed);
@@ -97,6 +100,48 @@ int CRLE::Write(const void* buffer, std::size_t length) {
         return Fail(-4, Code(m_file), Msg::CompressFailed);
     }
     return 0;
+}
+
+bool CRLE::EncodeBlock(const void* buffer, std::size_t length, ByteVector& out) {
+    // N is a 32-bit field: refuse a block whose encoding might not fit it.
+    if (RleMaxEncodedSize(length) > 0xFFFFFFFFu) {
+        return false;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + kHeaderSize + RleEncodeBound(length));
+    std::uint8_t* header = out.data() + start;
+    std::size_t n = RleEncode(static_cast<const std::uint8_t*>(buffer), length, header + kHeaderSize);
+    PutLe32(header, 1);
+    PutLe32(header + 4, static_cast<std::uint32_t>(n));
+    out.resize(start + kHeaderSize + n);
+    return true;
+}
+
+int CRLE::BeginEncoding(const std::string& path) {
+    Close();
+    m_path = path;
+    m_access = kCodecMemory;
+    m_open = true;
+    return 0;
+}
+
+int CRLE::Encode(const void* buffer, std::size_t length, ByteVector& out) {
+    if (!m_open || m_access != kCodecMemory) {
+        return Fail(-1, 0, Msg::CompressFailed);
+    }
+    try {
+        if (!EncodeBlock(buffer, length, out)) {
+            return Fail(-2, 0, Msg::CompressFailed);
+        }
+    } catch (const std::bad_alloc&) {
+        return Fail(-3, ENOMEM, Msg::CompressFailed);
+    }
+    return 0;
+}
+
+int CRLE::FinishEncoding(ByteVector& /*out*/) {
+    // The stream is a row of blocks and has no end mark.
+    return m_open && m_access == kCodecMemory ? 0 : Fail(-1, 0, Msg::CompressFailed);
 }
 
 int CRLE::Read(void* buffer, std::size_t capacity, std::size_t& delivered) {

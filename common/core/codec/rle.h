@@ -31,6 +31,14 @@ public:
     // capacity, ends inside a triple, or reaches past the read limit is corrupt.
     int Read(void* buffer, std::size_t capacity, std::size_t& delivered) override;
     int CheckEnd() override;
+    int BeginEncoding(const std::string& path) override;
+    // Appends one block: its header and its encoding.
+    int Encode(const void* buffer, std::size_t length, ByteVector& out) override;
+    int FinishEncoding(ByteVector& out) override;
+
+    // The stored form of one block (header and encoding) appended to `out`; false
+    // when the block is too large for the 32-bit length field.
+    static bool EncodeBlock(const void* buffer, std::size_t length, ByteVector& out);
 
 private:
     bool Reserve(std::size_t size);

@@ -122,6 +122,30 @@ enum class Msg : std::uint16_t {
     QuestionNoTerminal,   // a question answered No because nobody can answer it
     CancelRequested,      // Ctrl-C was pressed during an operation
 
+    // Preparing and finishing the imaging operations.
+    ReadOnlyFile,           // "%s is read only."
+    ReplaceFile,            // "%s already exists.\nDo you want to replace it?"
+    NoSectors,              // "%s does not contain any sectors."
+    NoUsedSectors,          // "%s has no used sectors. ..."
+    NotEnoughFreeSpace,     // "The destination drive does not have enough free space ..."
+    DriveTooSmall,          // "The disk drive (%s) is too small to fit the image file (%s)."
+    DriveTypeDiffers,       // "The drive type between the image file and disk drive differs. ..."
+    SectorCountDiffers,     // "The number of sectors in the image file and disk drive differs. ..."
+    ConfirmOverwrite,       // "This will overwrite the content of %s.\nDo you want to continue?"
+    OnlyContainerFiles,     // "Only files of type .IFU, .IFC and .EXE are supported."
+    SameInOutFile,          // "The out file name cannot be the same as the in file name."
+    FileVerified,           // "File content has been verified and is OK."
+    FileCorrupt,            // "File content is corrupt."
+    NoCdDvdDrives,          // "No CD/DVD Drives were found on the system."
+    BadSectorsTitle,        // "Bad Sectors"
+    BadSectorsSummary,      // "%s (%s) of %s (%s), %s"
+    BadSectorsColumns,      // the column titles of the list
+    BadSectorOffset,        // "%s (%s)": size and byte count of a sector's offset
+    DeleteFailed,           // a half-written image file could not be removed
+    DescriptionKept,        // a description change failed and the file was put back as it was
+    DescriptionNotRestored, // a description change failed and putting the file back failed too
+    NotAFile,               // an image file name that belongs to a device, folder or pipe
+
     // Boot disk creation.
 
     Count

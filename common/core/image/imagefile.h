@@ -54,6 +54,7 @@ public:
     const ProgressCounter& Progress() const { return m_progress; }
     // Sector numbers (from 1) of the sectors kept as markers, in the order met.
     std::vector<std::uint64_t>& BadSectors() { return m_badSectors; }
+    const std::vector<std::uint64_t>& BadSectors() const { return m_badSectors; }
     // 0 bzip2, 1 RLE: the codec BeginWrite chooses for kinds 2 and 3.
     void SetCompressionMethod(std::int32_t method) { m_compressionMethod = method; }
     std::int32_t CompressionMethod() const { return m_compressionMethod; }
@@ -97,6 +98,15 @@ public:
     int BeginWrite(const DriveInfo* source, const PartitionList* partitions,
                    std::vector<std::uint8_t>* buffer);
     int WriteBlock(const void* buffer, std::size_t size, std::size_t& bytesWritten);
+
+    // WriteBlock in two steps, for a transfer that compresses on one thread while
+    // another writes. EncodeBlock takes the block into the CRC-32 and compresses
+    // it (kinds 2 and 3), appending the stream's bytes for it to `encoded`;
+    // WriteEncoded then writes them (for kinds 0 and 1: the block itself) and
+    // counts the block. Each is called for every block in order; the two touch
+    // nothing in common, so they may run on two threads at the same time.
+    int EncodeBlock(const void* buffer, std::size_t size, ByteVector& encoded);
+    int WriteEncoded(const void* buffer, std::size_t size, const ByteVector& encoded);
     // Closes the data region and completes the file facts; the drive's sector
     // counts then describe exactly the sectors written.
     int EndWrite();
@@ -120,6 +130,7 @@ private:
     int FailFromCodec(int result);
     int ReadDirect(void* buffer, std::size_t size, std::size_t& got);
     int ReadRle(void* buffer, std::size_t size, std::size_t& got);
+    int WriteToFile(const void* data, std::size_t size);
 
     ImageContainer m_container;
     std::string m_path;
@@ -132,6 +143,7 @@ private:
     CRLE m_rle;
     CCompression* m_codec = &m_bzip2;
     Crc32 m_crc;
+    ByteVector m_encoded; // WriteBlock's and EndWrite's compressed bytes
     State m_state = State::Idle;
     std::uint64_t m_sectorsToProcess = 0;
     std::uint64_t m_readPosition = 0; // kinds 0 and 1: file offset of the next data byte

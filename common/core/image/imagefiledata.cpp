@@ -165,11 +165,10 @@ int CImageFile::BeginWrite(const DriveInfo* source, const PartitionList* partiti
         }
         FileInfo().CompressionAlgorithm = m_codec->GetName();
         FileInfo().CompressionLevel = static_cast<std::uint32_t>(m_codec->Level());
-        if (m_codec->Open(m_path, CCompression::kCodecWrite) != 0) {
+        // The codec compresses in memory; the bytes go out through this
+        // object's own handle, which stands at the data start now.
+        if (m_codec->BeginEncoding(m_path) != 0) {
             return FailFromCodec(-4);
-        }
-        if (m_codec->SetPosition(t.Data.start) != 0) {
-            return FailFromCodec(-5);
         }
     }
     m_crc.Reset();
@@ -183,19 +182,46 @@ int CImageFile::BeginWrite(const DriveInfo* source, const PartitionList* partiti
 
 int CImageFile::WriteBlock(const void* buffer, std::size_t size, std::size_t& bytesWritten) {
     bytesWritten = 0;
+    m_encoded.clear();
+    if (int rc = EncodeBlock(buffer, size, m_encoded); rc != 0) {
+        return rc;
+    }
+    if (int rc = WriteEncoded(buffer, size, m_encoded); rc != 0) {
+        return rc;
+    }
+    bytesWritten = size;
+    return 0;
+}
+
+int CImageFile::EncodeBlock(const void* buffer, std::size_t size, ByteVector& encoded) {
     if (m_state != State::Writing) {
         return FailWith(-1, 0, Msg::WriteToFailed);
     }
-    if (Compressed()) {
-        if (m_codec->Write(buffer, size) != 0) {
-            return FailFromCodec(-2);
-        }
-    } else if (!m_file.Write(buffer, size)) {
-        return FailWith(-3, static_cast<std::uint32_t>(m_file.LastError()), Msg::WriteToFailed);
+    if (Compressed() && m_codec->Encode(buffer, size, encoded) != 0) {
+        return FailFromCodec(-2);
     }
     m_crc.Update(buffer, size);
+    return 0;
+}
+
+int CImageFile::WriteToFile(const void* data, std::size_t size) {
+    if (size > 0 && !m_file.Write(data, size)) {
+        // The stream of a compressed file is the codec's, in its messages too.
+        return FailWith(-3, static_cast<std::uint32_t>(m_file.LastError()),
+                        Compressed() ? Msg::CompressFailed : Msg::WriteToFailed);
+    }
+    return 0;
+}
+
+int CImageFile::WriteEncoded(const void* buffer, std::size_t size, const ByteVector& encoded) {
+    if (m_state != State::Writing) {
+        return FailWith(-1, 0, Msg::WriteToFailed);
+    }
+    int rc = Compressed() ? WriteToFile(encoded.data(), encoded.size()) : WriteToFile(buffer, size);
+    if (rc != 0) {
+        return rc;
+    }
     m_progress.Add(size);
-    bytesWritten = size;
     return 0;
 }
 
@@ -204,8 +230,18 @@ int CImageFile::EndWrite() {
         return FailWith(-1, 0, Msg::WriteToFailed);
     }
     m_state = State::Idle;
-    if (Compressed() && m_codec->Close() != 0) {
-        return FailFromCodec(-2);
+    if (Compressed()) {
+        m_encoded.clear();
+        if (m_codec->FinishEncoding(m_encoded) != 0) {
+            m_codec->Close();
+            return FailFromCodec(-2);
+        }
+        m_codec->Close();
+        int rc = m_file.Write(m_encoded.data(), m_encoded.size()) ? 0 : m_file.LastError();
+        m_encoded = ByteVector();
+        if (rc != 0) {
+            return FailWith(-4, static_cast<std::uint32_t>(rc), Msg::CloseCompressedWriteFailed);
+        }
     }
     std::int64_t size = m_file.SeekToEnd() ? m_file.Size() : -1;
     if (size < 0) {

@@ -2,7 +2,6 @@
 #include "dravelon/cli/commandlineprocessor.h"
 
 #include "dravelon/cli/operationhandlers.h"
-#include "dravelon/cli/pendinghandlers.h"
 #include "support/fakeoperation.h"
 
 #include <gtest/gtest.h>
@@ -150,18 +149,4 @@ TEST(CommandLineProcessorTest, SettingsFileAndDescriptionReachTheirOperations) {
 }
 
 // The placeholder operations must never claim success.
-TEST(CommandLineProcessorTest, PendingOperationsEndWithZero) {
-    const std::vector<std::vector<std::string>> lines = {
-        {"/ftf", "/i", "a.ifc", "/o", "b.ifu"},    {"/dtf", "/i", "/dev/sdb", "/o", "d.ifc"},
-        {"/ftd", "/i", "x.ifc", "/o", "/dev/sdb"}, {"/cfi", "/i", "a.ifc"},
-        {"/cfd", "/i", "a.ifc", "/d", "New"},      {"/eds", "/o", "PhysicalDrive1"},
-    };
-    for (const auto& line : lines) {
-        RecordingUi ui;
-        PendingOperationHandlers handlers(ui);
-        CommandLineProcessor processor(ui, handlers);
-        EXPECT_EQ(processor.Run(line), 0) << line[0];
-    }
-}
-
 } // namespace

@@ -3,14 +3,19 @@
 
 #include "dravelon/cli/operationhandlers.h"
 
+class CDiskDrive;
+class CSettings;
+class DriveCatalog;
 class UserInterface;
 
-// PLACEHOLDER until the imaging operations exist: every operation says that
-// it is not available yet and reports "not completed" (exit code 0). Nothing
-// is read, written or checked.
-class PendingOperationHandlers final : public OperationHandlers {
+// The six command-line operations: each prepares its objects with the checks
+// and questions of the command line (an existing output file is replaced
+// without asking, a disk is written or erased without the overwrite question),
+// runs the operation, and cleans up after it: an image file that was being
+// created is removed when the operation did not complete.
+class CommandLineOperations final : public OperationHandlers {
 public:
-    explicit PendingOperationHandlers(UserInterface& ui) : m_ui(ui) {}
+    CommandLineOperations(UserInterface& ui, DriveCatalog& drives, const CSettings& settings);
 
     bool ConvertImage(const std::string& input, const std::string& output,
                       const std::optional<std::string>& settingsFile) override;
@@ -22,7 +27,9 @@ public:
     bool EraseDisk(const DriveArgument& drive) override;
 
 private:
-    bool NotAvailable(const char* switchText);
+    bool FindDrive(const DriveArgument& argument, CDiskDrive& drive);
 
     UserInterface& m_ui;
+    DriveCatalog& m_drives;
+    const CSettings& m_settings;
 };

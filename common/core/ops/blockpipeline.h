@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/util/bytevector.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One block on its way through a transfer: up to one block of data and, when a
+// middle stage compresses it, the bytes the compression made of it.
+struct TransferChunk {
+    std::uint8_t* data = nullptr; // `capacity` bytes, aligned for direct I/O
+    std::size_t capacity = 0;
+    std::size_t length = 0;   // bytes of data held
+    std::uint64_t offset = 0; // where the data stand in the transfer, in bytes from its start
+    ByteVector encoded;       // the middle stage's output for this block (may be empty)
+};
+
+// The one loop of every operation that moves blocks: a source fills blocks, an
+// optional middle stage transforms them (a checksum, compression), a target
+// takes them. The three stages run on their own threads with a few blocks in
+// flight, so that reading, computing and writing overlap, while memory stays at
+// `depth` blocks whatever the size of the transfer.
+//
+// Each stage sees every block once, in order, on one thread of its own: the
+// source on a reading thread, the middle stage on a second thread, the target
+// and `afterBlock` on the thread that calls Run. The order of the bytes is the
+// order of a plain loop; only the scheduling overlaps.
+//
+// Stopping: when the target or the middle stage fails, or `afterBlock` asks to
+// stop (a cancel request), the blocks still in flight are dropped unwritten, so
+// that the target has taken exactly the blocks that were counted. When the
+// source fails or ends, the blocks it delivered before are still passed on and
+// written: the target ends with all that could be read.
+class BlockPipeline {
+public:
+    // Results of the source stage; every other result of a stage is 0 or a
+    // negative number of its own.
+    static constexpr int kFilled = 1; // the chunk holds the next block
+    static constexpr int kEnded = 0;  // no more blocks (the chunk is unused)
+
+    // Blocks in flight when the caller gives no depth: enough for each of the
+    // three stages to work on one while one more waits.
+    static constexpr std::size_t kDefaultDepth = 4;
+
+    struct Stages {
+        // Fills the next block into the chunk: kFilled, kEnded, or a failure.
+        std::function<int(TransferChunk&)> source;
+        // Optional; 0 or a failure.
+        std::function<int(TransferChunk&)> transform;
+        // Takes a block: 0 or a failure.
+        std::function<int(TransferChunk&)> target;
+        // Optional, after every block the target took: false stops the
+        // transfer (the cancel request).
+        std::function<bool(const TransferChunk&)> afterBlock;
+    };
+
+    enum class Stage { None, Source, Transform, Target };
+
+    struct Outcome {
+        Stage failed = Stage::None; // the stage whose failure ended the transfer
+        int code = 0;               // its result
+        bool stopped = false;       // afterBlock asked to stop
+        std::string exception;      // a stage threw: what it said (code is kThrew)
+        bool Ok() const { return failed == Stage::None; }
+    };
+    static constexpr int kThrew = -1000;
+
+    // Chunks of `blockSize` bytes, `depth` of them.
+    explicit BlockPipeline(std::size_t blockSize, std::size_t depth = kDefaultDepth);
+    ~BlockPipeline();
+    BlockPipeline(const BlockPipeline&) = delete;
+    BlockPipeline& operator=(const BlockPipeline&) = delete;
+
+    // False when the chunks could not be allocated.
+    bool Allocated() const { return m_allocated; }
+
+    // Runs the stages until the source ends, a stage fails or afterBlock stops
+    // it. Where the system cannot start the helper threads, the stages run one
+    // after the other on the calling thread instead, with the same results.
+    Outcome Run(const Stages& stages);
+
+private:
+    class Queue;
+    struct Shared;
+
+    Outcome RunThreaded(const Stages& stages, Shared& shared);
+    Outcome RunInline(const Stages& stages);
+
+    struct Storage {
+        void operator()(std::uint8_t* p) const noexcept;
+    };
+    std::vector<std::unique_ptr<std::uint8_t, Storage>> m_buffers;
+    std::vector<TransferChunk> m_chunks;
+    bool m_allocated = false;
+};

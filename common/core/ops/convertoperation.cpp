@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/ops/convertoperation.h"
+
+#include "core/image/imagefile.h"
+#include "core/ops/operationfailure.h"
+#include "core/ops/transferends.h"
+#include "platform/filesystem.h"
+
+std::string ConvertOperation::StatusName() const {
+    return m_destination.FileName();
+}
+
+const ProgressCounter& ConvertOperation::Counter() const {
+    return m_destination.Progress();
+}
+
+void ConvertOperation::CloseAfterFailure() {
+    m_source.CloseFile();
+    m_destination.CloseFile();
+}
+
+int ConvertOperation::Run(OperationContext& context) {
+    context.PostStarting();
+    if (m_source.OpenFile(platform::File::ReadAccess) != 0) {
+        return ReportFailure(context, m_source.Error(), -1);
+    }
+    const bool existed = platform::PathExists(m_destination.FileName());
+    if (m_destination.OpenFile(platform::File::WriteAccess) != 0) {
+        // An open that failed after creating the file leaves it to be removed.
+        m_created = !existed && platform::PathExists(m_destination.FileName());
+        return ReportFailure(context, m_destination.Error(), -2);
+    }
+    m_created = true;
+    if (m_source.BeginRead(nullptr) != 0) {
+        return ReportFailure(context, m_source.Error(), -3);
+    }
+    if (m_destination.BeginWrite(&m_source.Info(), &m_source.Partitions(), nullptr) != 0) {
+        return ReportFailure(context, m_destination.Error(), -4);
+    }
+    m_destination.FileInfo().Description = m_source.FileInfo().Description;
+
+    const DriveInfo& info = m_source.Info();
+    const std::uint32_t blockSize = TransferBlockSize(info);
+    ImageBlockSource source(m_source, SectorsToProcess(info) * info.BYTESPERSEC, blockSize, context);
+    ImageBlockTarget target(m_destination);
+    BlockPipeline::Stages stages;
+    stages.source = [&](TransferChunk& chunk) { return source.Fill(chunk); };
+    stages.transform = [&](TransferChunk& chunk) { return target.Encode(chunk); };
+    stages.target = [&](TransferChunk& chunk) { return target.Write(chunk); };
+    const BlockPipeline::Outcome outcome = RunTransfer(context, blockSize, stages, 0);
+    context.PostFinalUpdate();
+    if (!outcome.Ok()) {
+        return ReportFailure(
+            context, outcome,
+            outcome.failed == BlockPipeline::Stage::Source ? m_source.Error() : m_destination.Error(), -5);
+    }
+    if (!context.CancelRequested() && (m_destination.EndWrite() != 0 || m_destination.WriteInfo() != 0)) {
+        return ReportFailure(context, m_destination.Error(), -6);
+    }
+    if (m_source.CloseFile() != 0) {
+        return ReportFailure(context, m_source.Error(), -7);
+    }
+    if (m_destination.CloseFile() != 0) {
+        return ReportFailure(context, m_destination.Error(), -8);
+    }
+    return 0;
+}

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/ops/readdiskoperation.h"
+
+#include "core/drive/diskdrive.h"
+#include "core/image/imagefile.h"
+#include "core/ops/operationfailure.h"
+#include "core/ops/transferends.h"
+#include "platform/filesystem.h"
+
+std::string ReadDiskOperation::StatusName() const {
+    return m_drive.Name();
+}
+
+const ProgressCounter& ReadDiskOperation::Counter() const {
+    // Advanced as blocks reach the file.
+    return m_image.Progress();
+}
+
+void ReadDiskOperation::CloseAfterFailure() {
+    m_image.CloseFile();
+    m_drive.Close();
+}
+
+int ReadDiskOperation::Run(OperationContext& context) {
+    context.PostStarting();
+    if (m_drive.Open(kGenericRead) != 0) {
+        return ReportFailure(context, m_drive.Error(), -1);
+    }
+    const bool existed = platform::PathExists(m_image.FileName());
+    if (m_image.OpenFile(platform::File::WriteAccess) != 0) {
+        // An open that failed after creating the file leaves it to be removed.
+        m_created = !existed && platform::PathExists(m_image.FileName());
+        return ReportFailure(context, m_image.Error(), -2);
+    }
+    m_created = true;
+    if (m_image.BeginWrite(&m_drive.Info(), &m_drive.Partitions(), nullptr) != 0) {
+        return ReportFailure(context, m_image.Error(), -3);
+    }
+    m_drive.BeginTransfer(false);
+
+    const std::uint32_t blockSize = TransferBlockSize(m_drive.Info());
+    DriveBlockSource source(m_drive, SectorsToProcess(m_drive.Info()), blockSize, context);
+    ImageBlockTarget target(m_image);
+    BlockPipeline::Stages stages;
+    stages.source = [&](TransferChunk& chunk) { return source.Fill(chunk); };
+    stages.transform = [&](TransferChunk& chunk) { return target.Encode(chunk); };
+    stages.target = [&](TransferChunk& chunk) { return target.Write(chunk); };
+    const BlockPipeline::Outcome outcome = RunTransfer(context, blockSize, stages, 0);
+    context.PostFinalUpdate();
+    m_image.BadSectors() = source.BadSectors();
+
+    switch (outcome.failed) {
+    case BlockPipeline::Stage::Source:
+        return ReportFailure(context, outcome, m_drive.Error(), -4);
+    case BlockPipeline::Stage::Transform:
+    case BlockPipeline::Stage::Target:
+        return ReportFailure(context, outcome, m_image.Error(), -5);
+    case BlockPipeline::Stage::None:
+        break;
+    }
+    if (context.CancelRequested()) {
+        // The caller deletes the file: it gets no sections, so that it can never
+        // pass for a whole image should it stay behind.
+        m_image.CloseFile();
+        m_drive.Close();
+        return 0;
+    }
+    if (m_image.EndWrite() != 0 || m_image.WriteInfo() != 0 || m_image.CloseFile() != 0) {
+        return ReportFailure(context, m_image.Error(), -6);
+    }
+    if (m_drive.Close() != 0) {
+        return ReportFailure(context, m_drive.Error(), -7);
+    }
+    return 0;
+}

@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/ops/transferends.h"
+
+#include "core/drive/diskdrive.h"
+#include "core/image/imagefile.h"
+#include "core/ops/operation.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+std::uint32_t TransferBlockSize(const DriveInfo& info) {
+    return info.BUFFERSIZE != 0 ? info.BUFFERSIZE : DefaultBlockSize(info.SECTORSTOTAL, info.BYTESPERSEC);
+}
+
+DriveBlockSource::DriveBlockSource(CDiskDrive& drive, std::uint64_t sectors, std::uint32_t blockSize,
+                                   OperationContext& context)
+    : m_drive(drive), m_context(context), m_total(sectors * drive.Info().BYTESPERSEC), m_blockSize(blockSize),
+      m_sectorSize(drive.Info().BYTESPERSEC) {}
+
+int DriveBlockSource::Fill(TransferChunk& chunk) {
+    if (m_offset >= m_total || m_context.CancelRequested()) {
+        return BlockPipeline::kEnded;
+    }
+    const auto length = static_cast<std::uint32_t>(std::min<std::uint64_t>(m_blockSize, m_total - m_offset));
+    const std::uint64_t sector = m_offset / m_sectorSize;
+    std::uint32_t got = 0;
+    int rc = m_drive.ReadSectors(chunk.data, length, got, false, 1, sector, length / m_sectorSize);
+    if (rc == -2) {
+        m_gone = true;
+        return -1;
+    }
+    if (rc != 0) {
+        if (!m_context.Options().ReadBadSectors) {
+            return -2;
+        }
+        if (int failed = ReadSectorBySector(chunk, length, sector); failed != 0) {
+            return failed;
+        }
+    } else if (got < length) {
+        // A drive that delivers less than asked without an error (nothing at all,
+        // for one) gives zeros for the rest; the next block starts where it should.
+        std::memset(chunk.data + got, 0, length - got);
+        if (got > 0 && m_drive.SetPosition(m_offset + length) != 0) {
+            return -3;
+        }
+    }
+    chunk.offset = m_offset;
+    chunk.length = length;
+    m_offset += length;
+    return BlockPipeline::kFilled;
+}
+
+int DriveBlockSource::ReadSectorBySector(TransferChunk& chunk, std::uint32_t length, std::uint64_t sector) {
+    const int attempts = static_cast<int>(m_context.Options().RetryCount);
+    for (std::uint32_t i = 0; i < length / m_sectorSize; ++i) {
+        std::uint8_t* place = chunk.data + static_cast<std::size_t>(i) * m_sectorSize;
+        std::uint32_t got = 0;
+        int rc = m_drive.ReadSectors(place, m_sectorSize, got, true, attempts, sector + i, 1);
+        if (rc == -2) {
+            m_gone = true;
+            return -1;
+        }
+        if (rc != 0) {
+            // The sector holds the marker and the drive has moved past it.
+            m_badSectors.push_back(sector + i + 1);
+        } else if (got < m_sectorSize) {
+            std::memset(place + got, 0, m_sectorSize - got);
+            if (m_drive.SetPosition((sector + i + 1) * m_sectorSize) != 0) {
+                return -3;
+            }
+        }
+        m_context.PostBlockDone(0);
+        if (m_context.CancelRequested()) {
+            break;
+        }
+    }
+    return 0;
+}
+
+ImageBlockSource::ImageBlockSource(CImageFile& image, std::uint64_t bytes, std::uint32_t blockSize,
+                                   OperationContext& context)
+    : m_image(image), m_context(context), m_total(bytes), m_blockSize(blockSize) {}
+
+int ImageBlockSource::Fill(TransferChunk& chunk) {
+    if (m_offset >= m_total || m_context.CancelRequested()) {
+        return BlockPipeline::kEnded;
+    }
+    const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(m_blockSize, m_total - m_offset));
+    std::size_t got = 0;
+    if (int rc = m_image.ReadBlock(chunk.data, length, got); rc != 0) {
+        return rc;
+    }
+    if (got == 0) {
+        // The image object reports a data region that ends too early itself;
+        // nothing more to come is the end.
+        return BlockPipeline::kEnded;
+    }
+    chunk.offset = m_offset;
+    chunk.length = got;
+    m_offset += got;
+    return BlockPipeline::kFilled;
+}
+
+PatternBlockSource::PatternBlockSource(const std::vector<std::uint8_t>& pattern, std::uint64_t bytes,
+                                       OperationContext& context)
+    : m_pattern(pattern), m_context(context), m_total(bytes) {}
+
+int PatternBlockSource::Fill(TransferChunk& chunk) {
+    if (m_offset >= m_total || m_context.CancelRequested()) {
+        return BlockPipeline::kEnded;
+    }
+    const auto length =
+        static_cast<std::size_t>(std::min<std::uint64_t>(m_pattern.size(), m_total - m_offset));
+    std::memcpy(chunk.data, m_pattern.data(), length);
+    chunk.offset = m_offset;
+    chunk.length = length;
+    m_offset += length;
+    return BlockPipeline::kFilled;
+}
+
+int ImageBlockTarget::Encode(TransferChunk& chunk) {
+    return m_image.EncodeBlock(chunk.data, chunk.length, chunk.encoded);
+}
+
+int ImageBlockTarget::Write(TransferChunk& chunk) {
+    return m_image.WriteEncoded(chunk.data, chunk.length, chunk.encoded);
+}
+
+int WriteBlockToDrive(CDiskDrive& drive, const TransferChunk& chunk) {
+    const std::uint32_t sectorSize = drive.Info().BYTESPERSEC == 0 ? 512 : drive.Info().BYTESPERSEC;
+    std::uint32_t written = 0;
+    return drive.WriteSectors(chunk.data, static_cast<std::uint32_t>(chunk.length), written,
+                              chunk.offset / sectorSize,
+                              static_cast<std::uint32_t>(chunk.length / sectorSize));
+}
+
+BlockPipeline::Outcome RunTransfer(OperationContext& context, std::uint32_t blockSize,
+                                   BlockPipeline::Stages stages, std::uint32_t phase,
+                                   ProgressCounter* counter) {
+    BlockPipeline pipeline(std::max<std::uint32_t>(blockSize, 1));
+    if (!pipeline.Allocated()) {
+        BlockPipeline::Outcome outcome;
+        outcome.failed = BlockPipeline::Stage::Source;
+        outcome.code = BlockPipeline::kThrew;
+        outcome.exception = std::bad_alloc().what();
+        return outcome;
+    }
+    stages.afterBlock = [&context, counter, phase](const TransferChunk& chunk) {
+        if (counter) {
+            counter->Add(chunk.length);
+        }
+        context.PostBlockDone(phase);
+        return !context.CancelRequested();
+    };
+    return pipeline.Run(stages);
+}

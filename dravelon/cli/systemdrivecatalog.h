@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "dravelon/cli/drivecatalog.h"
+#include "platform/devicesystem.h"
+
+class CSettings;
+
+// The drive lists of the system, as the settings show them: the physical drives
+// (numbered as the enumeration numbers them) and the logical drives. A device
+// path may also be a link to the device (/dev/disk/by-id/...). A CD/DVD drive,
+// which the lists leave out, is found by its device path, for copying a disc.
+class SystemDriveCatalog final : public DriveCatalog {
+public:
+    explicit SystemDriveCatalog(const CSettings& settings,
+                                platform::DeviceSystem& system = platform::DefaultDeviceSystem());
+
+    bool FindDrive(const DriveArgument& argument, CDiskDrive& drive) override;
+
+private:
+    const CSettings& m_settings;
+    platform::DeviceSystem& m_system;
+};

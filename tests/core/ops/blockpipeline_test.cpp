@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/ops/blockpipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+constexpr std::size_t kBlock = 4096;
+
+// A source of `blocks` numbered blocks, each filled with its number, and a
+// target that checks and records them, with small random delays in every stage
+// so that the threads interleave differently from run to run.
+struct Transfer {
+    int blocks = 200;
+    int failSourceAt = -1;
+    int failTransformAt = -1;
+    int failTargetAt = -1;
+    int stopAfter = -1; // afterBlock says stop after this many blocks
+    int throwInTargetAt = -1;
+
+    std::atomic<int> produced{0};
+    std::atomic<int> maxAhead{0};
+    std::atomic<int> written{0};
+    std::vector<int> order; // the target's thread only
+    bool contentRight = true;
+    std::mt19937 rng{42};
+
+    void Pause(std::mt19937& r) {
+        if (r() % 4 == 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(r() % 300));
+        }
+    }
+
+    BlockPipeline::Stages Stages() {
+        BlockPipeline::Stages stages;
+        stages.source = [this, r = std::mt19937(1)](TransferChunk& chunk) mutable {
+            Pause(r);
+            int n = produced.load();
+            if (n == blocks) {
+                return BlockPipeline::kEnded;
+            }
+            if (n == failSourceAt) {
+                return -7;
+            }
+            std::memset(chunk.data, n & 0xFF, kBlock);
+            chunk.length = kBlock;
+            chunk.offset = static_cast<std::uint64_t>(n) * kBlock;
+            produced = n + 1;
+            maxAhead = std::max(maxAhead.load(), n + 1 - written.load());
+            return BlockPipeline::kFilled;
+        };
+        stages.transform = [this, r = std::mt19937(2)](TransferChunk& chunk) mutable {
+            Pause(r);
+            const int n = static_cast<int>(chunk.offset / kBlock);
+            if (n == failTransformAt) {
+                return -8;
+            }
+            chunk.encoded.assign(chunk.data, chunk.data + 16);
+            return 0;
+        };
+        stages.target = [this](TransferChunk& chunk) {
+            Pause(rng);
+            const int n = static_cast<int>(chunk.offset / kBlock);
+            if (n == throwInTargetAt) {
+                throw std::runtime_error("no room");
+            }
+            if (n == failTargetAt) {
+                return -9;
+            }
+            for (std::size_t i = 0; i < chunk.length; ++i) {
+                contentRight = contentRight && chunk.data[i] == (n & 0xFF);
+            }
+            contentRight = contentRight && chunk.encoded.size() == 16;
+            order.push_back(n);
+            ++written;
+            return 0;
+        };
+        stages.afterBlock = [this](const TransferChunk&) {
+            return stopAfter < 0 || written.load() < stopAfter;
+        };
+        return stages;
+    }
+
+    bool InOrder() const {
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (order[i] != static_cast<int>(i)) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+TEST(BlockPipelineTest, EveryBlockOnceInOrderWithBoundedLead) {
+    for (std::size_t depth : {std::size_t{1}, std::size_t{2}, BlockPipeline::kDefaultDepth}) {
+        Transfer transfer;
+        BlockPipeline pipeline(kBlock, depth);
+        ASSERT_TRUE(pipeline.Allocated());
+        const BlockPipeline::Outcome outcome = pipeline.Run(transfer.Stages());
+        EXPECT_TRUE(outcome.Ok());
+        EXPECT_FALSE(outcome.stopped);
+        EXPECT_EQ(transfer.order.size(), 200u);
+        EXPECT_TRUE(transfer.InOrder());
+        EXPECT_TRUE(transfer.contentRight);
+        // Memory: the source is never more than `depth` blocks ahead.
+        EXPECT_LE(transfer.maxAhead.load(), static_cast<int>(depth)) << depth;
+    }
+}
+
+TEST(BlockPipelineTest, WithoutMiddleStage) {
+    Transfer transfer;
+    BlockPipeline::Stages stages = transfer.Stages();
+    stages.transform = nullptr;
+    stages.target = [&](TransferChunk& chunk) {
+        transfer.order.push_back(static_cast<int>(chunk.offset / kBlock));
+        ++transfer.written;
+        return 0;
+    };
+    BlockPipeline pipeline(kBlock);
+    EXPECT_TRUE(pipeline.Run(stages).Ok());
+    EXPECT_EQ(transfer.order.size(), 200u);
+    EXPECT_TRUE(transfer.InOrder());
+}
+
+TEST(BlockPipelineTest, EmptySource) {
+    Transfer transfer;
+    transfer.blocks = 0;
+    BlockPipeline pipeline(kBlock);
+    EXPECT_TRUE(pipeline.Run(transfer.Stages()).Ok());
+    EXPECT_TRUE(transfer.order.empty());
+}
+
+// How each kind of ending leaves the target.
+TEST(BlockPipelineTest, Endings) {
+    struct Case {
+        const char* name;
+        int Transfer::*field;
+        int at;
+        BlockPipeline::Stage stage;
+        int code;
+        std::size_t writtenAtLeast; // blocks the target must have taken
+        std::size_t writtenAtMost;
+    };
+    const Case cases[] = {
+        // Everything read before a read failure is still written.
+        {"source fails", &Transfer::failSourceAt, 57, BlockPipeline::Stage::Source, -7, 57, 57},
+        // Nothing after a failing block is written.
+        {"middle fails", &Transfer::failTransformAt, 57, BlockPipeline::Stage::Transform, -8, 0, 57},
+        {"target fails", &Transfer::failTargetAt, 57, BlockPipeline::Stage::Target, -9, 57, 57},
+        {"target throws", &Transfer::throwInTargetAt, 57, BlockPipeline::Stage::Target, BlockPipeline::kThrew,
+         57, 57},
+    };
+    for (const Case& c : cases) {
+        Transfer transfer;
+        transfer.*c.field = c.at;
+        BlockPipeline pipeline(kBlock);
+        const BlockPipeline::Outcome outcome = pipeline.Run(transfer.Stages());
+        EXPECT_EQ(outcome.failed, c.stage) << c.name;
+        EXPECT_EQ(outcome.code, c.code) << c.name;
+        EXPECT_GE(transfer.order.size(), c.writtenAtLeast) << c.name;
+        EXPECT_LE(transfer.order.size(), c.writtenAtMost) << c.name;
+        EXPECT_TRUE(transfer.InOrder()) << c.name;
+        if (c.code == BlockPipeline::kThrew) {
+            EXPECT_EQ(outcome.exception, "no room");
+        }
+    }
+}
+
+TEST(BlockPipelineTest, StopLeavesExactlyTheCountedBlocks) {
+    Transfer transfer;
+    transfer.stopAfter = 33;
+    BlockPipeline pipeline(kBlock);
+    const BlockPipeline::Outcome outcome = pipeline.Run(transfer.Stages());
+    EXPECT_TRUE(outcome.Ok());
+    EXPECT_TRUE(outcome.stopped);
+    // The blocks in flight were dropped, not written.
+    EXPECT_EQ(transfer.order.size(), 33u);
+    EXPECT_EQ(transfer.written.load(), 33);
+    // And the source was not allowed to run on to the end.
+    EXPECT_LE(transfer.produced.load(), 33 + static_cast<int>(BlockPipeline::kDefaultDepth));
+}
+
+// A target failure on an early block is the one reported, although the source
+// failed later in time order as well.
+TEST(BlockPipelineTest, EarlierBlockFailureWins) {
+    Transfer transfer;
+    transfer.blocks = 10;
+    transfer.failSourceAt = 6;
+    BlockPipeline::Stages stages = transfer.Stages();
+    stages.target = [&](TransferChunk& chunk) {
+        // Let the source run into its failure first.
+        while (transfer.produced.load() < 6) {
+            std::this_thread::yield();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return chunk.offset == 2 * kBlock ? -9 : 0;
+    };
+    BlockPipeline pipeline(kBlock, 8);
+    const BlockPipeline::Outcome outcome = pipeline.Run(stages);
+    EXPECT_EQ(outcome.failed, BlockPipeline::Stage::Target);
+    EXPECT_EQ(outcome.code, -9);
+}
+
+} // namespace
