@@ -12,7 +12,7 @@ packages=(
   libbz2-dev libdivsufsort-dev libdeflate-dev libpugixml-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libudev-dev libblkid-dev qt6-base-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev locales
+  libgtest-dev libgmock-dev libbenchmark-dev locales time
   # boot code and the tools that judge our output in system tests
   nasm qemu-system-x86 dosfstools mtools bzip2 lbzip2 util-linux fdisk
 )

@@ -110,6 +110,11 @@ bool CommandLineOperations::CheckImage(const std::string& input) {
 }
 
 bool CommandLineOperations::ChangeDescription(const std::string& input, const std::string& description) {
+    // The rewrite takes a moment and is not interrupted once begun; a Ctrl-C
+    // that came before it means the user does not want it.
+    if (m_ui.CancelPending()) {
+        return false;
+    }
     return ChangeImageDescription(m_ui, input, description);
 }
 

@@ -104,8 +104,10 @@ public:
     // it (kinds 2 and 3), appending the stream's bytes for it to `encoded`;
     // WriteEncoded then writes them (for kinds 0 and 1: the block itself) and
     // counts the block. Each is called for every block in order; the two touch
-    // nothing in common, so they may run on two threads at the same time.
+    // nothing in common, so they may run on two threads at the same time. That
+    // is why EncodeBlock leaves its failure text in EncodeError(), not in Error().
     int EncodeBlock(const void* buffer, std::size_t size, ByteVector& encoded);
+    const CErrorInfo& EncodeError() const { return m_encodeError; }
     int WriteEncoded(const void* buffer, std::size_t size, const ByteVector& encoded);
     // Closes the data region and completes the file facts; the drive's sector
     // counts then describe exactly the sectors written.
@@ -135,6 +137,7 @@ private:
     ImageContainer m_container;
     std::string m_path;
     CErrorInfo m_error;
+    CErrorInfo m_encodeError;
     platform::File m_file;
     ProgressCounter m_progress;
     std::vector<std::uint64_t> m_badSectors;

@@ -184,6 +184,7 @@ int CImageFile::WriteBlock(const void* buffer, std::size_t size, std::size_t& by
     bytesWritten = 0;
     m_encoded.clear();
     if (int rc = EncodeBlock(buffer, size, m_encoded); rc != 0) {
+        m_error = m_encodeError;
         return rc;
     }
     if (int rc = WriteEncoded(buffer, size, m_encoded); rc != 0) {
@@ -195,10 +196,12 @@ int CImageFile::WriteBlock(const void* buffer, std::size_t size, std::size_t& by
 
 int CImageFile::EncodeBlock(const void* buffer, std::size_t size, ByteVector& encoded) {
     if (m_state != State::Writing) {
-        return FailWith(-1, 0, Msg::WriteToFailed);
+        m_encodeError.SetError(0, Msg::WriteToFailed, m_path);
+        return -1;
     }
     if (Compressed() && m_codec->Encode(buffer, size, encoded) != 0) {
-        return FailFromCodec(-2);
+        m_encodeError = m_codec->Error();
+        return -2;
     }
     m_crc.Update(buffer, size);
     return 0;

@@ -50,9 +50,11 @@ int ConvertOperation::Run(OperationContext& context) {
     const BlockPipeline::Outcome outcome = RunTransfer(context, blockSize, stages, 0);
     context.PostFinalUpdate();
     if (!outcome.Ok()) {
-        return ReportFailure(
-            context, outcome,
-            outcome.failed == BlockPipeline::Stage::Source ? m_source.Error() : m_destination.Error(), -5);
+        const CErrorInfo& failure = outcome.failed == BlockPipeline::Stage::Source ? m_source.Error()
+                                    : outcome.failed == BlockPipeline::Stage::Transform
+                                        ? m_destination.EncodeError()
+                                        : m_destination.Error();
+        return ReportFailure(context, outcome, failure, -5);
     }
     if (!context.CancelRequested() && (m_destination.EndWrite() != 0 || m_destination.WriteInfo() != 0)) {
         return ReportFailure(context, m_destination.Error(), -6);

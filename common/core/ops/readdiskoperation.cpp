@@ -53,6 +53,7 @@ int ReadDiskOperation::Run(OperationContext& context) {
     case BlockPipeline::Stage::Source:
         return ReportFailure(context, outcome, m_drive.Error(), -4);
     case BlockPipeline::Stage::Transform:
+        return ReportFailure(context, outcome, m_image.EncodeError(), -5);
     case BlockPipeline::Stage::Target:
         return ReportFailure(context, outcome, m_image.Error(), -5);
     case BlockPipeline::Stage::None:

@@ -167,4 +167,30 @@ TEST_F(CommandLineOperationsTest, CorruptFileStillEndsWithOne) {
     EXPECT_TRUE(Said("Only files of type .IFU, .IFC and .EXE are supported."));
 }
 
+// A CD/DVD drive named by its device path is copied whole: as many 2048-byte
+// sectors as its volume descriptor states, or none when it states no 2048-byte
+// blocks.
+TEST_F(CommandLineOperationsTest, DiscIntoIsoFile) {
+    Bytes disc(400 * 2048);
+    for (std::size_t i = 0; i < disc.size(); ++i) {
+        disc[i] = static_cast<std::uint8_t>(i * 13 + i / 2048);
+    }
+    const std::size_t pvd = 16 * 2048;
+    disc[pvd + 128] = 0x00;
+    disc[pvd + 129] = 0x08; // logical block size 2048
+    disc[pvd + 80] = 44;    // volume space size: 300 sectors
+    disc[pvd + 81] = 1;
+    disc[pvd + 82] = disc[pvd + 83] = 0;
+    WriteWholeFile(m_dir.File("disc"), disc);
+    m_system.AddDisk("sr0", m_dir.File("disc"));
+    EXPECT_EQ(Run({"/dtf", "/i", "/dev/sr0", "/o", m_dir.File("disc.iso")}), 1);
+    EXPECT_EQ(ReadWholeFile(m_dir.File("disc.iso")), Bytes(disc.begin(), disc.begin() + 300 * 2048));
+
+    disc[pvd + 129] = 0x02; // 512-byte blocks: no size
+    WriteWholeFile(m_dir.File("disc"), disc);
+    EXPECT_EQ(Run({"/dtf", "/i", "/dev/sr0", "/o", m_dir.File("empty.iso")}), 1);
+    EXPECT_TRUE(platform::PathExists(m_dir.File("empty.iso")));
+    EXPECT_TRUE(ReadWholeFile(m_dir.File("empty.iso")).empty());
+}
+
 } // namespace
