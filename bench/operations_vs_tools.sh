@@ -43,9 +43,9 @@ loop=$(losetup -f --show "$work/disk")
 bytes=$(blockdev --getsize64 "$loop")
 
 mkdir -p "$work/config/Kelvane Software"
-settings() { # settings COMPRESSIONMETHOD
-    printf '[Settings]\nApplication\\PlaySound=0\nCompression\\CompressionMethod=%s\n' "$1" \
-        >"$work/config/Kelvane Software/Dravelon.ini"
+settings() { # settings COMPRESSIONMETHOD; a raw image names no drive type: no question about it
+    printf '[Settings]\nApplication\\PlaySound=0\nCompression\\CompressionMethod=%s\nConfirmation\\WarnDriveType=0\n' \
+        "$1" >"$work/config/Kelvane Software/Dravelon.ini"
 }
 export XDG_CONFIG_HOME=$work/config
 
@@ -53,22 +53,25 @@ echo "device: $loop, $bytes bytes of the reference sample, in /dev/shm"
 echo "cpus: $(nproc); load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # measure LABEL COMMAND...: best wall time of $runs runs and the largest peak
-# RSS; sets $best (seconds).
+# RSS. The program ends with 1 when its operation completed, the tools with 0.
 declare -A seconds
 measure() {
     local label=$1
     shift
-    best=""
-    local rss=0
+    local expected=0
+    [[ $1 == "$program" ]] && expected=1
+    local best="" rss=0
     for ((i = 0; i < runs; i++)); do
         blockdev --flushbufs "$loop"
         local start end t r
         start=$(date +%s.%N)
-        /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null 2>"$work/stderr" </dev/null || {
-            echo "$label failed:" >&2
+        local status=0
+        /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null 2>"$work/stderr" </dev/null || status=$?
+        if ((status != expected)); then
+            echo "$label failed (exit code $status):" >&2
             cat "$work/stderr" >&2
             exit 1
-        }
+        fi
         end=$(date +%s.%N)
         t=$(echo "$end - $start" | bc -l)
         r=$(tail -1 "$work/rss")

@@ -86,12 +86,12 @@ bool CommandLineOperations::ReadDisk(const DriveArgument& argument, const std::s
 }
 
 bool CommandLineOperations::WriteDisk(const std::string& input, const DriveArgument& argument) {
-    CDiskDrive drive;
-    if (!FindDrive(argument, drive)) {
+    CImageFile image;
+    if (!ReadImageToWrite(m_ui, m_settings, input, image)) {
         return false;
     }
-    CImageFile image;
-    if (!PrepareWriteDisk(m_ui, m_settings, input, image, drive, false)) {
+    CDiskDrive drive;
+    if (!FindDrive(argument, drive) || !PrepareWriteDisk(m_ui, m_settings, image, drive, false)) {
         return false;
     }
     WriteDiskOperation operation(image, drive);

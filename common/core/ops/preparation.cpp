@@ -95,8 +95,7 @@ bool LoadWizardSettings(UserInterface& ui, CImageFile& image, const std::string&
     return true;
 }
 
-bool PrepareWriteDisk(UserInterface& ui, const CSettings& settings, const std::string& path,
-                      CImageFile& image, CDiskDrive& drive, bool confirm) {
+bool ReadImageToWrite(UserInterface& ui, const CSettings& settings, const std::string& path, CImageFile& image) {
     image.SetFileName(path);
     if (image.OpenFile(platform::File::ReadAccess) != 0 || image.ReadInfo() != 0) {
         const std::string text = image.Error().Text;
@@ -109,11 +108,15 @@ bool PrepareWriteDisk(UserInterface& ui, const CSettings& settings, const std::s
         return false;
     }
     DriveInfo& source = image.Info();
-    // An image of the whole disk may be written in part; one of the used
-    // sectors only is always written as it is.
     const bool wholeDisk = image.FileInfo().UncompressedSize > source.SECTORSUSED * source.BYTESPERSEC;
     source.IgnoreUnusedSpace = wholeDisk ? (settings.IgnoreUnusedSpaceWriteDisk != 0 ? 1 : 0) : 1;
+    return true;
+}
 
+bool PrepareWriteDisk(UserInterface& ui, const CSettings& settings, const CImageFile& image, CDiskDrive& drive,
+                      bool confirm) {
+    const DriveInfo& source = image.Info();
+    const std::string& path = image.FileName();
     drive.SetProtect(settings.ProtectCDrive != 0);
     if (drive.Refresh() != 0) {
         Tell(ui, drive.Error().Text);

@@ -43,13 +43,17 @@ bool CheckImageToCreate(UserInterface& ui, const std::string& path, bool askBefo
 // the loader's message when it fails.
 bool LoadWizardSettings(UserInterface& ui, CImageFile& image, const std::string& settingsFile);
 
-// Write Disk: reads the image's facts, sets its used-sectors-only flag, passes
-// the protection setting to the drive and refreshes it, refuses an image that is
-// too large for the drive (not for floppy drives, which are formatted to the
-// image), and asks the drive type, sector count and (with `confirm`) overwrite
-// questions the settings ask for.
-bool PrepareWriteDisk(UserInterface& ui, const CSettings& settings, const std::string& path,
-                      CImageFile& image, CDiskDrive& drive, bool confirm);
+// Write Disk, first step: reads the facts of the image file to write and sets
+// its used-sectors-only flag (an image of the whole disk is written in part when
+// the settings say so; one of the used sectors only is always written whole).
+bool ReadImageToWrite(UserInterface& ui, const CSettings& settings, const std::string& path, CImageFile& image);
+
+// Write Disk, the rest: passes the protection setting to the drive and
+// refreshes it, refuses an image that is too large for the drive (not for
+// floppy drives, which are formatted to the image), and asks the drive type,
+// sector count and (with `confirm`) overwrite questions the settings ask for.
+bool PrepareWriteDisk(UserInterface& ui, const CSettings& settings, const CImageFile& image, CDiskDrive& drive,
+                      bool confirm);
 
 // The image file a conversion, check or description change works on: IFU, IFC
 // or EXE (a raw file is refused), its facts read, its used-sectors-only flag set

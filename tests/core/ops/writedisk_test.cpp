@@ -27,7 +27,8 @@ protected:
     // Prepares like the command line (no overwrite question) and runs the worker.
     int Write(const std::string& imagePath, CDiskDrive& drive, TestContext& context) {
         CImageFile image;
-        if (!PrepareWriteDisk(context.ui, m_settings, imagePath, image, drive, false)) {
+        if (!ReadImageToWrite(context.ui, m_settings, imagePath, image) ||
+            !PrepareWriteDisk(context.ui, m_settings, image, drive, false)) {
             return 1;
         }
         WriteDiskOperation operation(image, drive);
