@@ -80,6 +80,11 @@ TEST_F(CommandLineOperationsTest, DrivesThatDoNotExist) {
     EXPECT_EQ(Run({"/eds", "/o", "/dev/sdq"}), 0);
     EXPECT_TRUE(Said("The disk drive /dev/sdq was not found on the system."));
     EXPECT_FALSE(platform::PathExists(m_dir.File("d.ifu")));
+    // Writing reads the image first, so the drive is looked for with a sound one.
+    const std::string ifu = m_dir.File("a.ifu");
+    ASSERT_EQ(Run({"/dtf", "/i", "/dev/sda", "/o", ifu}), 1);
+    EXPECT_EQ(Run({"/ftd", "/i", ifu, "/o", "/dev/sdq"}), 0);
+    EXPECT_TRUE(Said("The disk drive /dev/sdq was not found on the system."));
 }
 
 // A whole round: read, check, convert, change the description, write back.
