@@ -28,6 +28,13 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The last question before a drive is overwritten, when the settings ask it.
+bool ConfirmOverwrite(UserInterface& ui, const CSettings& settings, const CDiskDrive& drive) {
+    return settings.ConfirmWrite == 0 ||
+           ui.AskYesNo(UiText(Msg::ConfirmOverwrite, DriveDisplayText(drive, settings.LogicalDrivesTags,
+                                                                      settings.PhysicalDrivesTags)));
+}
+
 } // namespace
 
 bool CheckImageToCreate(UserInterface& ui, const std::string& path, bool askBeforeReplacing) {
@@ -95,7 +102,8 @@ bool LoadWizardSettings(UserInterface& ui, CImageFile& image, const std::string&
     return true;
 }
 
-bool ReadImageToWrite(UserInterface& ui, const CSettings& settings, const std::string& path, CImageFile& image) {
+bool ReadImageToWrite(UserInterface& ui, const CSettings& settings, const std::string& path,
+                      CImageFile& image) {
     image.SetFileName(path);
     if (image.OpenFile(platform::File::ReadAccess) != 0 || image.ReadInfo() != 0) {
         const std::string text = image.Error().Text;
@@ -113,8 +121,8 @@ bool ReadImageToWrite(UserInterface& ui, const CSettings& settings, const std::s
     return true;
 }
 
-bool PrepareWriteDisk(UserInterface& ui, const CSettings& settings, const CImageFile& image, CDiskDrive& drive,
-                      bool confirm) {
+bool PrepareWriteDisk(UserInterface& ui, const CSettings& settings, const CImageFile& image,
+                      CDiskDrive& drive, bool confirm) {
     const DriveInfo& source = image.Info();
     const std::string& path = image.FileName();
     drive.SetProtect(settings.ProtectCDrive != 0);
@@ -144,12 +152,7 @@ bool PrepareWriteDisk(UserInterface& ui, const CSettings& settings, const CImage
                             CValueFormatter::Grouped(target.SECTORSTOTAL)))) {
         return false;
     }
-    if (confirm && settings.ConfirmWrite != 0 &&
-        !ui.AskYesNo(UiText(Msg::ConfirmOverwrite, DriveDisplayText(drive, settings.LogicalDrivesTags,
-                                                                    settings.PhysicalDrivesTags)))) {
-        return false;
-    }
-    return true;
+    return !confirm || ConfirmOverwrite(ui, settings, drive);
 }
 
 bool PrepareErase(UserInterface& ui, const CSettings& settings, CDiskDrive& drive, bool confirm) {
@@ -164,12 +167,7 @@ bool PrepareErase(UserInterface& ui, const CSettings& settings, CDiskDrive& driv
         Tell(ui, UiText(Msg::NoSectors, drive.Name()));
         return false;
     }
-    if (confirm && settings.ConfirmWrite != 0 &&
-        !ui.AskYesNo(UiText(Msg::ConfirmOverwrite, DriveDisplayText(drive, settings.LogicalDrivesTags,
-                                                                    settings.PhysicalDrivesTags)))) {
-        return false;
-    }
-    return true;
+    return !confirm || ConfirmOverwrite(ui, settings, drive);
 }
 
 void DeleteUnfinishedImage(UserInterface& ui, const CImageFile& image) {
