@@ -2,6 +2,7 @@
 // Start-up of the main program. A first argument that is a switch ("/ftf")
 // runs one command-line operation; until the window exists, everything else
 // prints the command-line help.
+#include "core/bzip2/parallelcompressor.h"
 #include "core/errors/stringtable.h"
 #include "core/frontend/uitext.h"
 #include "core/settings/settings.h"
@@ -20,6 +21,8 @@
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     CStringTable::Install(DravelonStringTable());
+    // Compressed image files are written on all cores.
+    InstallParallelBzip2Compressor();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const std::string first = arguments.empty() ? std::string() : arguments.front();
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/bzip2/parallelcompressor.h"
 #include "core/errors/stringtable.h"
 
 #include <clocale>
@@ -8,6 +9,8 @@ int main(int argc, char** argv) {
     // Tests compare texts with a decimal point; the C locale gives them one.
     std::setlocale(LC_ALL, "C");
     CStringTable::Install(DravelonStringTable());
+    // Compressed image files are written as the main program writes them.
+    InstallParallelBzip2Compressor();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

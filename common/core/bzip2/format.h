@@ -30,7 +30,4 @@ constexpr int kMaxSelectors = 2 + (kMaxBlockBytes / kGroupSize);
 constexpr std::uint16_t kRunA = 0;
 constexpr std::uint16_t kRunB = 1;
 
-// The stream header "BZh9".
-constexpr std::uint8_t kStreamHeader[4] = {'B', 'Z', 'h', '0' + kLevel};
-
 } // namespace bzip2

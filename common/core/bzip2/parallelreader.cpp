@@ -82,7 +82,30 @@ int ParallelReader::ReadBytes(std::uint8_t* out, std::size_t capacity, std::size
         if (int r = NextBlock(); r != kOk)
             return r;
     }
+    if (!m_current && !m_finished)
+        return CheckEndIfNext();
     return kOk;
+}
+
+// After a request that ended with a block: when the end-of-stream marker comes
+// next and all of it is there, it is checked now. The next block, or an input
+// that ends before the marker is whole, is left for the next request.
+int ParallelReader::CheckEndIfNext() {
+    const std::uint64_t needBits = m_expectedBit + kMagicBits + 32;
+    while (m_scanned * 8 < needBits && !m_inputEnd)
+        if (int r = ReadInput(); r != kOk)
+            return r;
+    DropStale();
+    if (!m_candidates.empty() && m_candidates.front().bit == m_expectedBit) {
+        if (!m_candidates.front().end)
+            return kOk;
+        if (WindowEndBit() < needBits)
+            return kOk;
+        return ReadEndOfStream();
+    }
+    if (WindowEndBit() < needBits)
+        return kOk;
+    return Fail(kCorrupt, "no block starts where the previous one ends");
 }
 
 int ParallelReader::Start() {

@@ -62,7 +62,10 @@ public:
     ParallelReader& operator=(const ParallelReader&) = delete;
 
     // Delivers up to `capacity` bytes. Fewer than asked only at the end of the
-    // stream, after every CRC has matched. A failure is final.
+    // stream, after every CRC has matched. A failure is final. A request that
+    // ends exactly with the last block also checks the end-of-stream marker that
+    // follows, when its bytes are there, as the bzip2 library's reader does: a
+    // damaged marker fails the request that would deliver the last bytes.
     int Read(void* buffer, std::size_t capacity, std::size_t* delivered);
 
     bool Finished() const { return m_finished; }
@@ -85,6 +88,7 @@ private:
     void DropStale();
     int NextBlock();
     int ReadEndOfStream();
+    int CheckEndIfNext();
     void Trim();
     int Fail(int code, std::string detail);
     std::uint64_t WindowEndBit() const { return (m_windowBase + m_windowLength) * 8; }

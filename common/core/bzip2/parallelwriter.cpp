@@ -6,9 +6,20 @@
 #include "core/bzip2/format.h"
 #include "core/bzip2/workerpool.h"
 
+#include <algorithm>
 #include <new>
 
 namespace bzip2 {
+namespace {
+
+// The first-stage bytes one block of `level` holds, 19 below the decoders'
+// limit as the reference library keeps them.
+std::uint32_t Rle1Capacity(int level) {
+    return kMaxRle1Bytes - kMaxBlockBytes +
+           100000u * static_cast<std::uint32_t>(std::clamp(level, 1, kLevel));
+}
+
+} // namespace
 
 struct ParallelWriter::Job {
     std::vector<std::uint8_t> block; // first-stage coded bytes
@@ -19,11 +30,12 @@ struct ParallelWriter::Job {
     bool done = false; // guarded by the writer's mutex
 };
 
-ParallelWriter::ParallelWriter(Sink sink, ParallelOptions options)
-    : m_sink(std::move(sink)), m_pool(std::make_unique<WorkerPool>(options.threads)) {
+ParallelWriter::ParallelWriter(Sink sink, ParallelOptions options, int level)
+    : m_sink(std::move(sink)), m_rle1(Rle1Capacity(level)),
+      m_pool(std::make_unique<WorkerPool>(options.threads)) {
     m_maxInFlight = static_cast<std::size_t>(m_pool->Size()) * std::max(1u, options.blocksPerThread);
-    for (std::uint8_t c : kStreamHeader)
-        m_out.Put(8, c);
+    m_out.Put(24, 0x425A68); // "BZh"
+    m_out.Put(8, static_cast<std::uint32_t>('0' + std::clamp(level, 1, kLevel)));
 }
 
 ParallelWriter::~ParallelWriter() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/bzip2/bitwriter.h"
+#include "core/bzip2/format.h"
 #include "core/bzip2/paralleloptions.h"
 #include "core/bzip2/rle1.h"
 
@@ -20,11 +21,12 @@ namespace bzip2 {
 
 class WorkerPool;
 
-// Writes one standard level-9 bzip2 stream ("BZh9") whose blocks are compressed
-// on all cores. The caller's thread runs the cheap first stage, which decides
-// where each block ends (as many bytes as one block can hold), and joins the
-// compressed blocks bit for bit, in order, with the combined CRC at the end. Any
-// bzip2 decoder reads the result.
+// Writes one standard bzip2 stream ("BZh9" at the default level 9) whose blocks
+// are compressed on all cores. The caller's thread runs the cheap first stage,
+// which decides where each block ends (as many bytes as one block of the level
+// can hold, as the reference library fills them), and joins the compressed
+// blocks bit for bit, in order, with the combined CRC at the end. Any bzip2
+// decoder reads the result.
 //
 // Memory stays bounded whatever the input: at most threads * blocksPerThread
 // blocks are in flight, each holding under 1 MB of coded input.
@@ -42,7 +44,8 @@ public:
         kOutOfMemory = -4,  // a buffer could not be allocated
     };
 
-    explicit ParallelWriter(Sink sink, ParallelOptions options = {});
+    // `level` 1 to 9: blocks of level * 100 000 bytes, as bzip2 -1 to -9 make them.
+    explicit ParallelWriter(Sink sink, ParallelOptions options = {}, int level = kLevel);
     // Without Close the stream is abandoned: the workers stop and nothing more
     // reaches the sink.
     ~ParallelWriter();

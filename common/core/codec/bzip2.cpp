@@ -1,28 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/codec/bzip2.h"
 
+#include "core/bzip2/parallelreader.h"
+#include "core/codec/bzip2librarydecoder.h"
+
 #include <algorithm>
-#include <bzlib.h>
 #include <cerrno>
-#include <climits>
+#include <exception>
 #include <new>
 
 namespace {
-
-constexpr int kVerbosity = 0;
-constexpr int kWorkFactor = 30;
-// libbz2 counts in unsigned int; larger requests are handed over in pieces.
-constexpr std::size_t kMaxPiece = 1u << 30;
 
 std::uint32_t Code(const platform::File& file) {
     return static_cast<std::uint32_t>(file.LastError());
 }
 
-} // namespace
+// Blocks in flight per reading thread: enough to keep every core busy while the
+// caller takes the oldest one.
+constexpr unsigned kBlocksPerThread = 2;
 
-struct CBZip2::Stream {
-    bz_stream bz{};
-};
+} // namespace
 
 CBZip2::CBZip2() {
     m_level = 9;
@@ -32,39 +29,63 @@ CBZip2::~CBZip2() {
     Close();
 }
 
+bool CBZip2::StartReader() {
+    m_reader.reset();
+    m_fallback.reset();
+    m_position = m_start;
+    m_delivered = 0;
+    m_sourceError = 0;
+    m_streamEnd = m_broken = false;
+    try {
+        m_reader = std::make_unique<bzip2::ParallelReader>(
+            [this](std::uint8_t* buffer, std::size_t capacity) { return ReadInput(buffer, capacity); },
+            bzip2::ParallelOptions{m_threads, kBlocksPerThread});
+    } catch (const std::exception&) {
+        // No memory or no threads to be had.
+        return false;
+    }
+    return true;
+}
+
+// The stream holds a randomised block: the library decodes it from the start,
+// and what the parallel reader delivered before is skipped.
+int CBZip2::StartFallback() {
+    m_reader.reset();
+    m_position = m_start;
+    m_fallback.reset(new (std::nothrow) Bzip2LibraryDecoder(
+        [this](std::uint8_t* buffer, std::size_t capacity) { return ReadInput(buffer, capacity); }));
+    if (!m_fallback || !m_fallback->Init()) {
+        return Bzip2LibraryDecoder::kOutOfMemory;
+    }
+    return m_fallback->Skip(m_delivered);
+}
+
 int CBZip2::SetPosition(std::uint64_t offset) {
     if (!m_file.Seek(offset)) {
         return Fail(-1, Code(m_file), Msg::SetFilePointerFailed);
     }
-    m_position = offset;
-    if (m_state && m_access == kCodecRead) {
-        m_state->bz.next_in = nullptr;
-        m_state->bz.avail_in = 0;
-        m_inputEnd = false;
+    m_start = m_position = offset;
+    // A stream already (partly) read starts afresh at the new place.
+    if (m_open && m_access == kCodecRead && (m_delivered > 0 || m_streamEnd || m_broken || m_fallback) &&
+        !StartReader()) {
+        m_broken = true;
+        return Fail(-2, ENOMEM, Msg::DecompressFailed);
     }
     return 0;
 }
 
 void CBZip2::Release() {
-    if (m_streamInit) {
-        if (m_access == kCodecWrite || m_access == kCodecMemory) {
-            BZ2_bzCompressEnd(&m_state->bz);
-        } else {
-            BZ2_bzDecompressEnd(&m_state->bz);
-        }
-        m_streamInit = false;
-    }
-    m_state.reset();
-    m_buffer.reset();
+    m_compressor.reset();
+    m_reader.reset();
+    m_fallback.reset();
 }
 
 int CBZip2::Open(const std::string& path, unsigned access) {
     Close();
     m_path = path;
-    m_position = 0;
+    m_start = m_position = 0;
     m_readLimit = kNoLimit;
-    m_inputEnd = m_streamEnd = m_broken = false;
-    m_lastError = BZ_OK;
+    m_sinkError = 0;
     if ((access & kCodecRead) && (access & kCodecWrite)) {
         return Fail(-1, 0, Msg::OpenBothModes);
     }
@@ -80,63 +101,60 @@ int CBZip2::Open(const std::string& path, unsigned access) {
     }
     m_file.AdviseSequential();
     m_access = write ? kCodecWrite : kCodecRead;
+    m_broken = false;
 
-    m_state.reset(new (std::nothrow) Stream);
-    m_buffer.reset(new (std::nothrow) std::uint8_t[kBufferSize]);
-    if (m_state && m_buffer) {
-        m_lastError = write ? BZ2_bzCompressInit(&m_state->bz, m_level, kVerbosity, kWorkFactor)
-                            : BZ2_bzDecompressInit(&m_state->bz, kVerbosity, 0);
-    } else {
-        m_lastError = BZ_MEM_ERROR;
-    }
-    if (m_lastError != BZ_OK) {
-        m_state.reset();
-        m_buffer.reset();
+    if (!(write ? StartCompressor() : StartReader())) {
+        Release();
         m_file.Close();
         return Fail(write ? -4 : -5, 0,
                     write ? Msg::OpenCompressedWriteFailed : Msg::OpenCompressedReadFailed);
-    }
-    m_streamInit = true;
-    if (write) {
-        m_state->bz.next_out = reinterpret_cast<char*>(m_buffer.get());
-        m_state->bz.avail_out = kBufferSize;
     }
     m_open = true;
     return 0;
 }
 
-// Writes the first `count` bytes of the output buffer to the file and empties it.
-int CBZip2::Flush(std::size_t count) {
-    if (count > 0 && !m_file.Write(m_buffer.get(), count)) {
-        return -1;
+bool CBZip2::StartCompressor() {
+    m_compressor = CurrentBzip2CompressorFactory()(
+        m_level, [this](const std::uint8_t* data, std::size_t length) { return WriteOutput(data, length); });
+    return m_compressor != nullptr;
+}
+
+// The compressor's sink: the stream goes to the file at its current position,
+// or in memory to the caller's vector.
+bool CBZip2::WriteOutput(const std::uint8_t* data, std::size_t length) {
+    if (m_access == kCodecMemory) {
+        try {
+            m_memoryOut->insert(m_memoryOut->end(), data, data + length);
+        } catch (const std::bad_alloc&) {
+            m_sinkError = ENOMEM;
+            return false;
+        }
+        return true;
     }
-    m_state->bz.next_out = reinterpret_cast<char*>(m_buffer.get());
-    m_state->bz.avail_out = kBufferSize;
-    return 0;
+    if (!m_file.Write(data, length)) {
+        m_sinkError = m_file.LastError();
+        return false;
+    }
+    return true;
+}
+
+int CBZip2::FailWrite(int result, int compressorResult, Msg message) {
+    m_broken = true;
+    std::uint32_t code = 0;
+    if (compressorResult == Bzip2Compressor::kSinkFailed) {
+        code = static_cast<std::uint32_t>(m_sinkError);
+    } else if (compressorResult == Bzip2Compressor::kOutOfMemory) {
+        code = ENOMEM;
+    }
+    return Fail(result, code, message);
 }
 
 int CBZip2::Write(const void* buffer, std::size_t length) {
     if (!m_open || m_access != kCodecWrite || m_broken) {
         return Fail(-1, 0, Msg::CompressFailed);
     }
-    const char* in = static_cast<const char*>(buffer);
-    while (length > 0) {
-        std::size_t piece = std::min(length, kMaxPiece);
-        m_state->bz.next_in = const_cast<char*>(in);
-        m_state->bz.avail_in = static_cast<unsigned>(piece);
-        while (m_state->bz.avail_in > 0) {
-            m_lastError = BZ2_bzCompress(&m_state->bz, BZ_RUN);
-            if (m_lastError != BZ_RUN_OK) {
-                m_broken = true;
-                return Fail(-2, 0, Msg::CompressFailed);
-            }
-            if (m_state->bz.avail_out == 0 && Flush(kBufferSize) != 0) {
-                m_broken = true;
-                return Fail(-3, Code(m_file), Msg::CompressFailed);
-            }
-        }
-        in += piece;
-        length -= piece;
+    if (int r = m_compressor->Write(buffer, length); r != Bzip2Compressor::kOk) {
+        return FailWrite(r == Bzip2Compressor::kSinkFailed ? -3 : -2, r, Msg::CompressFailed);
     }
     return 0;
 }
@@ -144,97 +162,83 @@ int CBZip2::Write(const void* buffer, std::size_t length) {
 int CBZip2::BeginEncoding(const std::string& path) {
     Close();
     m_path = path;
-    m_position = 0;
-    m_inputEnd = m_streamEnd = m_broken = false;
+    m_sinkError = 0;
     m_access = kCodecMemory;
-    m_state.reset(new (std::nothrow) Stream);
-    m_lastError = m_state ? BZ2_bzCompressInit(&m_state->bz, m_level, kVerbosity, kWorkFactor) : BZ_MEM_ERROR;
-    if (m_lastError != BZ_OK) {
-        m_state.reset();
+    m_broken = false;
+    if (!StartCompressor()) {
         return Fail(-1, 0, Msg::OpenCompressedWriteFailed);
     }
-    m_streamInit = true;
     m_open = true;
     return 0;
-}
-
-int CBZip2::CompressInto(int action, ByteVector& out) {
-    // Output goes straight into the caller's vector, which grows in steps of the
-    // codec's buffer size.
-    const int done = action == BZ_RUN ? BZ_RUN_OK : BZ_STREAM_END;
-    try {
-        for (;;) {
-            const std::size_t used = out.size();
-            out.resize(used + kBufferSize);
-            m_state->bz.next_out = reinterpret_cast<char*>(out.data() + used);
-            m_state->bz.avail_out = static_cast<unsigned>(kBufferSize);
-            m_lastError = BZ2_bzCompress(&m_state->bz, action);
-            out.resize(out.size() - m_state->bz.avail_out);
-            if (action == BZ_RUN ? m_lastError != BZ_RUN_OK
-                                 : m_lastError != BZ_FINISH_OK && m_lastError != BZ_STREAM_END) {
-                m_broken = true;
-                return -1;
-            }
-            if (m_lastError == done && (action != BZ_RUN || m_state->bz.avail_in == 0)) {
-                return 0;
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        m_broken = true;
-        return -2;
-    }
 }
 
 int CBZip2::Encode(const void* buffer, std::size_t length, ByteVector& out) {
     if (!m_open || m_access != kCodecMemory || m_broken) {
         return Fail(-1, 0, Msg::CompressFailed);
     }
-    const char* in = static_cast<const char*>(buffer);
-    while (length > 0) {
-        std::size_t piece = std::min(length, kMaxPiece);
-        m_state->bz.next_in = const_cast<char*>(in);
-        m_state->bz.avail_in = static_cast<unsigned>(piece);
-        if (int rc = CompressInto(BZ_RUN, out); rc != 0) {
-            return Fail(-2, rc == -2 ? ENOMEM : 0, Msg::CompressFailed);
-        }
-        in += piece;
-        length -= piece;
-    }
-    return 0;
+    m_memoryOut = &out;
+    const int r = m_compressor->Write(buffer, length);
+    m_memoryOut = nullptr;
+    return r == Bzip2Compressor::kOk ? 0 : FailWrite(-2, r, Msg::CompressFailed);
 }
 
 int CBZip2::FinishEncoding(ByteVector& out) {
     if (!m_open || m_access != kCodecMemory || m_broken) {
         return Fail(-1, 0, Msg::CloseCompressedWriteFailed);
     }
-    m_state->bz.next_in = nullptr;
-    m_state->bz.avail_in = 0;
-    if (int rc = CompressInto(BZ_FINISH, out); rc != 0) {
-        return Fail(-2, rc == -2 ? ENOMEM : 0, Msg::CloseCompressedWriteFailed);
+    m_memoryOut = &out;
+    const int r = m_compressor->Finish();
+    m_memoryOut = nullptr;
+    if (r != Bzip2Compressor::kOk) {
+        return FailWrite(-2, r, Msg::CloseCompressedWriteFailed);
     }
-    m_streamEnd = true;
+    m_broken = true; // the stream is complete: nothing more may follow
     return 0;
 }
 
-// Fetches the next piece of compressed input, never past the read limit.
-int CBZip2::Refill() {
-    std::uint64_t left = m_position < m_readLimit ? m_readLimit - m_position : 0;
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBufferSize));
+// The parallel reader's and the fallback's input: the file from the stream's
+// start on, never past the read limit.
+std::ptrdiff_t CBZip2::ReadInput(std::uint8_t* buffer, std::size_t capacity) {
+    const std::uint64_t left = m_position < m_readLimit ? m_readLimit - m_position : 0;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, capacity));
     if (want == 0) {
-        m_inputEnd = true;
         return 0;
     }
-    std::int64_t got = m_file.Read(m_buffer.get(), want);
+    const std::int64_t got = m_file.ReadAt(m_position, buffer, want);
     if (got < 0) {
+        m_sourceError = m_file.LastError();
         return -1;
     }
-    if (got == 0) {
-        m_inputEnd = true;
-    }
     m_position += static_cast<std::uint64_t>(got);
-    m_state->bz.next_in = reinterpret_cast<char*>(m_buffer.get());
-    m_state->bz.avail_in = static_cast<unsigned>(got);
-    return 0;
+    return static_cast<std::ptrdiff_t>(got);
+}
+
+// Reads through the parallel reader, or through the library once the stream
+// turned out to hold a randomised block. Returns 0 or a negative result of
+// Bzip2LibraryDecoder's kinds.
+int CBZip2::ReadStream(void* buffer, std::size_t capacity, std::size_t& delivered) {
+    if (!m_fallback) {
+        const int r = m_reader->Read(buffer, capacity, &delivered);
+        switch (r) {
+        case bzip2::ParallelReader::kOk:
+            return 0;
+        case bzip2::ParallelReader::kUnsupported:
+            delivered = 0;
+            if (int fallback = StartFallback(); fallback != Bzip2LibraryDecoder::kOk) {
+                return fallback;
+            }
+            break;
+        case bzip2::ParallelReader::kSourceFailed:
+            return Bzip2LibraryDecoder::kSourceFailed;
+        case bzip2::ParallelReader::kTruncated:
+            return Bzip2LibraryDecoder::kTruncated;
+        case bzip2::ParallelReader::kOutOfMemory:
+            return Bzip2LibraryDecoder::kOutOfMemory;
+        default:
+            return Bzip2LibraryDecoder::kCorrupt;
+        }
+    }
+    return m_fallback->Read(buffer, capacity, &delivered);
 }
 
 int CBZip2::Read(void* buffer, std::size_t capacity, std::size_t& delivered) {
@@ -245,39 +249,23 @@ int CBZip2::Read(void* buffer, std::size_t capacity, std::size_t& delivered) {
     if (m_streamEnd) {
         return 0;
     }
-    char* out = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < capacity) {
-        std::size_t piece = std::min(capacity - done, kMaxPiece);
-        m_state->bz.next_out = out + done;
-        m_state->bz.avail_out = static_cast<unsigned>(piece);
-        while (m_state->bz.avail_out > 0) {
-            if (m_state->bz.avail_in == 0 && !m_inputEnd && Refill() != 0) {
-                m_broken = true;
-                return Fail(-2, Code(m_file), Msg::DecompressFailed);
-            }
-            m_lastError = BZ2_bzDecompress(&m_state->bz);
-            if (m_lastError == BZ_STREAM_END) {
-                m_streamEnd = true;
-                break;
-            }
-            if (m_lastError != BZ_OK) {
-                m_broken = true;
-                return Fail(-3, 0, Msg::DecompressFailed);
-            }
-            // BZ_OK with room left means libbz2 used up its input: with none to
-            // come, the stream was cut short.
-            if (m_state->bz.avail_out > 0 && m_state->bz.avail_in == 0 && m_inputEnd) {
-                m_broken = true;
-                return Fail(-4, 0, Msg::DecompressFailed);
-            }
-        }
-        done += piece - m_state->bz.avail_out;
-        if (m_streamEnd) {
-            break;
+    std::size_t got = 0;
+    if (int r = ReadStream(buffer, capacity, got); r != 0) {
+        m_broken = true;
+        switch (r) {
+        case Bzip2LibraryDecoder::kSourceFailed:
+            return Fail(-2, static_cast<std::uint32_t>(m_sourceError), Msg::DecompressFailed);
+        case Bzip2LibraryDecoder::kTruncated:
+            return Fail(-4, 0, Msg::DecompressFailed);
+        case Bzip2LibraryDecoder::kOutOfMemory:
+            return Fail(-5, ENOMEM, Msg::DecompressFailed);
+        default:
+            return Fail(-3, 0, Msg::DecompressFailed);
         }
     }
-    delivered = done;
+    m_delivered += got;
+    m_streamEnd = got < capacity;
+    delivered = got;
     return 0;
 }
 
@@ -312,50 +300,17 @@ int CBZip2::Close() {
         Release();
         return 0;
     }
-    if (m_access == kCodecWrite) {
-        if (!m_broken) {
-            // Finish the stream: the last block, the end-of-stream marker and the
-            // stream checksum, then the remaining output.
-            bool failed = false;
-            std::uint32_t code = 0;
-            m_state->bz.next_in = nullptr;
-            m_state->bz.avail_in = 0;
-            for (;;) {
-                m_lastError = BZ2_bzCompress(&m_state->bz, BZ_FINISH);
-                if (m_lastError != BZ_FINISH_OK && m_lastError != BZ_STREAM_END) {
-                    failed = true;
-                    break;
-                }
-                bool end = m_lastError == BZ_STREAM_END;
-                if ((end || m_state->bz.avail_out == 0) && Flush(kBufferSize - m_state->bz.avail_out) != 0) {
-                    failed = true;
-                    code = Code(m_file);
-                    break;
-                }
-                if (end) {
-                    break;
-                }
-            }
-            if (failed) {
-                result = Fail(-1, code, Msg::CloseCompressedWriteFailed);
-            }
-        }
-        Release();
-        if (!m_file.Close() && result == 0) {
-            result = Fail(-2, Code(m_file), Msg::CloseWriteStreamFailed);
-        }
-        return result;
-    }
-    if (m_streamInit) {
-        m_lastError = BZ2_bzDecompressEnd(&m_state->bz);
-        m_streamInit = false;
-        if (m_lastError != BZ_OK) {
-            result = Fail(-3, 0, Msg::CloseCompressedReadFailed);
+    if (m_access == kCodecWrite && !m_broken) {
+        // The last blocks, the end-of-stream marker and the stream checksum.
+        if (int r = m_compressor->Finish(); r != Bzip2Compressor::kOk) {
+            result = FailWrite(-1, r, Msg::CloseCompressedWriteFailed);
         }
     }
     Release();
     if (!m_file.Close() && result == 0) {
-        result = Fail(-4, Code(m_file), Msg::CloseReadStreamFailed);
+        const bool write = m_access == kCodecWrite;
+        result = Fail(write ? -2 : -4, Code(m_file),
+                      write ? Msg::CloseWriteStreamFailed : Msg::CloseReadStreamFailed);
     }
     return result;
 }

@@ -140,6 +140,55 @@ TEST(Bzip2ParallelReader, StopsAtTheEndOfTheStream) {
     EXPECT_TRUE(r.output == text);
 }
 
+// A request that takes exactly the last block's bytes already checks the end
+// marker when it is there, as the library's reader does, so that the caller
+// never counts the last bytes of a stream whose end is damaged. A marker cut
+// short is left for the next request to report.
+TEST(Bzip2ParallelReader, RequestEndingWithTheLastBlockChecksTheEndMarker) {
+    const Bytes text = TextBytes(1200000, 85); // two blocks
+    const Bytes stream = LibbzCompress(text, 9);
+    const std::uint64_t end = EndMarkerBit(stream);
+    ASSERT_NE(end, 0u);
+    Bytes wrongCrc = stream;
+    wrongCrc[(end + 48 + 9) / 8] ^= static_cast<std::uint8_t>(0x80 >> ((end + 48 + 9) % 8));
+    Bytes wrongMagic = stream;
+    wrongMagic[(end + 20) / 8] ^= static_cast<std::uint8_t>(0x80 >> ((end + 20) % 8));
+    const Bytes cut(stream.begin(), stream.end() - 6);
+    struct Case {
+        const char* name;
+        const Bytes& stream;
+        int first;  // the request for exactly the data
+        int second; // one more byte
+    } cases[] = {
+        {"whole", stream, ParallelReader::kOk, ParallelReader::kOk},
+        {"combined CRC wrong", wrongCrc, ParallelReader::kCorrupt, ParallelReader::kCorrupt},
+        {"end magic wrong", wrongMagic, ParallelReader::kCorrupt, ParallelReader::kCorrupt},
+        {"end marker cut short", cut, ParallelReader::kOk, ParallelReader::kTruncated},
+    };
+    for (const Case& c : cases) {
+        std::size_t offset = 0;
+        ParallelReader reader(
+            [&](std::uint8_t* buffer, std::size_t capacity) -> std::ptrdiff_t {
+                std::size_t n = std::min(capacity, c.stream.size() - offset);
+                std::memcpy(buffer, c.stream.data() + offset, n);
+                offset += n;
+                return static_cast<std::ptrdiff_t>(n);
+            },
+            {2, 2});
+        Bytes out(text.size());
+        std::size_t got = 0;
+        EXPECT_EQ(reader.Read(out.data(), out.size(), &got), c.first) << c.name;
+        EXPECT_EQ(reader.Finished(), c.first == ParallelReader::kOk && c.second == ParallelReader::kOk)
+            << c.name;
+        if (c.first == ParallelReader::kOk) {
+            EXPECT_TRUE(out == text) << c.name;
+        }
+        std::uint8_t extra = 0;
+        EXPECT_EQ(reader.Read(&extra, 1, &got), c.second) << c.name;
+        EXPECT_EQ(got, 0u) << c.name;
+    }
+}
+
 TEST(Bzip2ParallelReader, DamagedStreamsFailWithoutWrongBytes) {
     Bytes text = TextBytes(1u << 20, 91);
     const Bytes stream = LibbzCompress(text, 1); // about a dozen blocks

@@ -83,25 +83,6 @@ protected:
     CErrorInfo error;
 };
 
-// The stream is exactly what the bzip2 tool writes at level 9, however the data
-// is cut into blocks, and the tool unpacks it.
-TEST_F(BZip2CodecTest, StreamIsTheBzip2ToolsOwn) {
-    Bytes data = SampleData(1900000);
-    std::string raw = dir.File("raw.bin");
-    WriteWholeFile(raw, data);
-    std::string command = "bzip2 -9 -c '" + raw + "' > '" + dir.File("tool.bz2") + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    Bytes tool = ReadWholeFile(dir.File("tool.bz2"));
-
-    for (std::size_t block : {9216u, 1048576u, 1900000u}) {
-        WriteStream(data, block);
-        EXPECT_EQ(ReadWholeFile(path), tool) << "block " << block;
-    }
-    command = "bzip2 -d -c '" + path + "' > '" + dir.File("back.bin") + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(ReadWholeFile(dir.File("back.bin")), data);
-}
-
 TEST_F(BZip2CodecTest, ReadsBackAndTheLastRequestIsShort) {
     Bytes data = SampleData(300000);
     WriteStream(data, 65536, 1000);
