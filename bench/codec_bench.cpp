@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of the codec kernels on the reference sample: RLE encode and decode,
 // CRC-32, and bzip2 writing and reading a stream through a file.
+#include "core/bzip2/parallelcompressor.h"
 #include "core/codec/bzip2.h"
 #include "core/codec/crc32.h"
 #include "core/codec/rlecoding.h"
@@ -112,9 +113,12 @@ std::string TempPath() {
     return path;
 }
 
+// Argument 0: the bzip2 library's compressor (one thread), 1: the parallel one.
 void BM_Bzip2Write(benchmark::State& state) {
     const auto& sample = Sample();
     std::string path = TempPath();
+    SetBzip2CompressorFactory(state.range(0) == 1 ? &MakeParallelBzip2Compressor
+                                                  : &MakeLibraryBzip2Compressor);
     for (auto _ : state) {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (f) {
@@ -134,6 +138,7 @@ void BM_Bzip2Write(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBzip2Size));
     std::remove(path.c_str());
+    SetBzip2CompressorFactory(nullptr);
 }
 
 void BM_Bzip2Read(benchmark::State& state) {
@@ -172,7 +177,7 @@ void BM_Bzip2Read(benchmark::State& state) {
 BENCHMARK(BM_RleEncode)->Unit(benchmark::kMillisecond)->Arg(-1)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_RleDecode)->Unit(benchmark::kMillisecond)->Arg(-1)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_Crc32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Bzip2Write)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Bzip2Write)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Arg(0)->Arg(1);
 BENCHMARK(BM_Bzip2Read)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 BENCHMARK_MAIN();
