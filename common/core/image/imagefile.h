@@ -109,6 +109,15 @@ public:
     int EncodeBlock(const void* buffer, std::size_t size, ByteVector& encoded);
     const CErrorInfo& EncodeError() const { return m_encodeError; }
     int WriteEncoded(const void* buffer, std::size_t size, const ByteVector& encoded);
+
+    // The same on more threads, where each block's stored form stands alone (RLE):
+    // EncodeBlockAlone may then run for several blocks at the same time, in any
+    // order, alongside the writing; WriteEncodedAlone takes the blocks in order,
+    // into the CRC-32 and the file. EncodesBlocksAlone tells whether a writing
+    // file's codec allows it for blocks of up to `blockSize` bytes.
+    bool EncodesBlocksAlone(std::size_t blockSize) const;
+    static int EncodeBlockAlone(const void* buffer, std::size_t size, ByteVector& encoded);
+    int WriteEncodedAlone(const void* buffer, std::size_t size, const ByteVector& encoded);
     // Closes the data region and completes the file facts; the drive's sector
     // counts then describe exactly the sectors written.
     int EndWrite();

@@ -3,6 +3,7 @@
 // codec for kinds 2 and 3.
 #include "core/image/imagefile.h"
 
+#include "core/codec/rlecoding.h"
 #include "core/image/stubwriter.h"
 #include "platform/clock.h"
 
@@ -225,6 +226,25 @@ int CImageFile::WriteEncoded(const void* buffer, std::size_t size, const ByteVec
         return rc;
     }
     m_progress.Add(size);
+    return 0;
+}
+
+bool CImageFile::EncodesBlocksAlone(std::size_t blockSize) const {
+    return m_state == State::Writing && Compressed() && m_codec == &m_rle &&
+           RleMaxEncodedSize(blockSize) <= 0xFFFFFFFFu;
+}
+
+int CImageFile::EncodeBlockAlone(const void* buffer, std::size_t size, ByteVector& encoded) {
+    // The RLE codec's Encode holds no state: the block goes straight to its
+    // encoder, which any number of threads may run at once.
+    return CRLE::EncodeBlock(buffer, size, encoded) ? 0 : -2;
+}
+
+int CImageFile::WriteEncodedAlone(const void* buffer, std::size_t size, const ByteVector& encoded) {
+    if (int rc = WriteEncoded(buffer, size, encoded); rc != 0) {
+        return rc;
+    }
+    m_crc.Update(buffer, size);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ops/blockpipeline.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -45,26 +46,35 @@ void BlockPipeline::Storage::operator()(std::uint8_t* p) const noexcept {
 
 // A hand-over point between two stages. Pop waits for a chunk; it returns
 // nothing once the queue is closed and empty, or at once when the transfer is
-// aborted.
+// aborted. An ordered queue hands the chunks out by their sequence numbers,
+// each only once all before it have gone, whatever order they came in.
 class BlockPipeline::Queue {
 public:
-    explicit Queue(std::atomic<bool>& aborted) : m_aborted(aborted) {}
+    Queue(std::atomic<bool>& aborted, bool ordered = false) : m_aborted(aborted), m_ordered(ordered) {}
 
     void Push(TransferChunk* chunk) {
         {
             std::lock_guard lock(m_mutex);
-            m_chunks.push_back(chunk);
+            auto at = m_chunks.end();
+            if (m_ordered) {
+                // Few chunks are in flight: a linear search is enough.
+                while (at != m_chunks.begin() && (*(at - 1))->sequence > chunk->sequence) {
+                    --at;
+                }
+            }
+            m_chunks.insert(at, chunk);
         }
-        m_changed.notify_one();
+        m_changed.notify_all();
     }
     TransferChunk* Pop() {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_aborted.load() || m_closed || !m_chunks.empty(); });
-        if (m_aborted.load() || m_chunks.empty()) {
+        m_changed.wait(lock, [&] { return m_aborted.load() || m_closed || NextReady(); });
+        if (m_aborted.load() || !NextReady()) {
             return nullptr;
         }
         TransferChunk* chunk = m_chunks.front();
         m_chunks.pop_front();
+        ++m_next;
         return chunk;
     }
     void Close() {
@@ -81,18 +91,41 @@ public:
     }
 
 private:
+    bool NextReady() const {
+        return !m_chunks.empty() && (!m_ordered || m_chunks.front()->sequence == m_next);
+    }
+
     std::atomic<bool>& m_aborted;
+    const bool m_ordered;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<TransferChunk*> m_chunks;
+    std::uint64_t m_next = 0; // ordered: the sequence number that goes next
     bool m_closed = false;
 };
 
 struct BlockPipeline::Shared {
     std::atomic<bool> aborted{false};
     Queue free{aborted};
-    Queue middle{aborted}; // source -> transform
-    Queue ready{aborted};  // -> target
+    Queue middle{aborted};      // source -> transform
+    Queue ready{aborted, true}; // -> target, in order
+
+    // The middle stage's failure on the earliest block, when it runs on several
+    // threads.
+    std::mutex transformMutex;
+    int transformCode = 0;
+    std::string transformWhat;
+    std::uint64_t transformFailedAt = 0;
+    unsigned transformersLeft = 0;
+
+    void TransformFailed(int code, const std::string& what, std::uint64_t sequence) {
+        std::lock_guard lock(transformMutex);
+        if (transformCode == 0 || sequence < transformFailedAt) {
+            transformCode = code;
+            transformWhat = what;
+            transformFailedAt = sequence;
+        }
+    }
 
     void Abort() {
         aborted.store(true);
@@ -121,41 +154,63 @@ BlockPipeline::BlockPipeline(std::size_t blockSize, std::size_t depth) {
 
 BlockPipeline::~BlockPipeline() = default;
 
+std::size_t BlockPipeline::DepthFor(unsigned transformThreads) {
+    return kDefaultDepth + (transformThreads > 1 ? transformThreads - 1 : 0);
+}
+
 BlockPipeline::Outcome BlockPipeline::Run(const Stages& stages) {
     Shared shared;
-    std::thread transformer;
+    std::vector<std::thread> transformers;
     std::thread reader;
     Outcome outcome;
-    int sourceCode = 0, transformCode = 0;
-    std::string sourceWhat, transformWhat;
+    int sourceCode = 0;
+    std::string sourceWhat;
     Queue& sourceOut = stages.transform ? shared.middle : shared.ready;
     for (TransferChunk& chunk : m_chunks) {
         shared.free.Push(&chunk);
     }
+    const unsigned transformThreads = stages.transform ? std::max(stages.transformThreads, 1u) : 0;
+    shared.transformersLeft = transformThreads;
+    auto joinTransformers = [&] {
+        for (std::thread& t : transformers) {
+            t.join();
+        }
+    };
 
     // The middle stage starts first: until the reader runs, it has done nothing
     // that running the stages inline could not do again.
     try {
-        if (stages.transform) {
-            transformer = std::thread([&] {
+        for (unsigned i = 0; i < transformThreads; ++i) {
+            transformers.emplace_back([&] {
+                std::string what;
                 while (TransferChunk* chunk = shared.middle.Pop()) {
-                    int rc = CallStage(stages.transform, *chunk, transformWhat);
+                    int rc = CallStage(stages.transform, *chunk, what);
                     if (rc != 0) {
-                        transformCode = rc;
+                        shared.TransformFailed(rc, what, chunk->sequence);
                         shared.Abort();
                         break;
                     }
                     shared.ready.Push(chunk);
                 }
-                shared.ready.Close();
+                bool last = false;
+                {
+                    std::lock_guard lock(shared.transformMutex);
+                    last = --shared.transformersLeft == 0;
+                }
+                if (last) {
+                    shared.ready.Close();
+                }
             });
         }
         reader = std::thread([&] {
+            std::uint64_t sequence = 0;
             while (TransferChunk* chunk = shared.free.Pop()) {
                 chunk->length = 0;
                 chunk->encoded.clear();
+                chunk->sequence = sequence;
                 int rc = CallStage(stages.source, *chunk, sourceWhat);
                 if (rc == kFilled) {
+                    ++sequence;
                     sourceOut.Push(chunk);
                     continue;
                 }
@@ -168,9 +223,7 @@ BlockPipeline::Outcome BlockPipeline::Run(const Stages& stages) {
         });
     } catch (const std::system_error&) {
         shared.Abort();
-        if (transformer.joinable()) {
-            transformer.join();
-        }
+        joinTransformers();
         return RunInline(stages);
     }
 
@@ -193,9 +246,8 @@ BlockPipeline::Outcome BlockPipeline::Run(const Stages& stages) {
     }
     shared.Abort();
     reader.join();
-    if (transformer.joinable()) {
-        transformer.join();
-    }
+    joinTransformers();
+    const int transformCode = shared.transformCode;
 
     // A later stage works on earlier blocks: its failure happened first in the
     // order of the data.
@@ -206,7 +258,7 @@ BlockPipeline::Outcome BlockPipeline::Run(const Stages& stages) {
     } else if (transformCode != 0) {
         outcome.failed = Stage::Transform;
         outcome.code = transformCode;
-        outcome.exception = transformWhat;
+        outcome.exception = shared.transformWhat;
     } else if (sourceCode != 0 && !outcome.stopped) {
         outcome.failed = Stage::Source;
         outcome.code = sourceCode;

@@ -15,9 +15,10 @@
 struct TransferChunk {
     std::uint8_t* data = nullptr; // `capacity` bytes, aligned for direct I/O
     std::size_t capacity = 0;
-    std::size_t length = 0;   // bytes of data held
-    std::uint64_t offset = 0; // where the data stand in the transfer, in bytes from its start
-    ByteVector encoded;       // the middle stage's output for this block (may be empty)
+    std::size_t length = 0;     // bytes of data held
+    std::uint64_t offset = 0;   // where the data stand in the transfer, in bytes from its start
+    std::uint64_t sequence = 0; // the block's place in the transfer, from 0
+    ByteVector encoded;         // the middle stage's output for this block (may be empty)
 };
 
 // The one loop of every operation that moves blocks: a source fills blocks, an
@@ -30,6 +31,10 @@ struct TransferChunk {
 // source on a reading thread, the middle stage on a second thread, the target
 // and `afterBlock` on the thread that calls Run. The order of the bytes is the
 // order of a plain loop; only the scheduling overlaps.
+//
+// A middle stage whose blocks stand alone (RLE encoding: no state carried from
+// one block to the next) may run on several threads at once, each on a block
+// of its own (`transformThreads`); the target still takes the blocks in order.
 //
 // Stopping: when the target or the middle stage fails, or `afterBlock` asks to
 // stop (a cancel request), the blocks still in flight are dropped unwritten, so
@@ -52,6 +57,10 @@ public:
         std::function<int(TransferChunk&)> source;
         // Optional; 0 or a failure.
         std::function<int(TransferChunk&)> transform;
+        // Threads running `transform` at once. More than one only for a
+        // transform that may be called for different blocks at the same time,
+        // in any order.
+        unsigned transformThreads = 1;
         // Takes a block: 0 or a failure.
         std::function<int(TransferChunk&)> target;
         // Optional, after every block the target took: false stops the
@@ -69,6 +78,10 @@ public:
         bool Ok() const { return failed == Stage::None; }
     };
     static constexpr int kThrew = -1000;
+
+    // Blocks in flight for `transformThreads` middle-stage threads: one more
+    // for each thread beyond the first.
+    static std::size_t DepthFor(unsigned transformThreads);
 
     // Chunks of `blockSize` bytes, `depth` of them.
     explicit BlockPipeline(std::size_t blockSize, std::size_t depth = kDefaultDepth);

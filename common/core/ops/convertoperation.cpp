@@ -42,11 +42,10 @@ int ConvertOperation::Run(OperationContext& context) {
     const DriveInfo& info = m_source.Info();
     const std::uint32_t blockSize = TransferBlockSize(info);
     ImageBlockSource source(m_source, SectorsToProcess(info) * info.BYTESPERSEC, blockSize, context);
-    ImageBlockTarget target(m_destination);
+    ImageBlockTarget target(m_destination, blockSize);
     BlockPipeline::Stages stages;
     stages.source = [&](TransferChunk& chunk) { return source.Fill(chunk); };
-    stages.transform = [&](TransferChunk& chunk) { return target.Encode(chunk); };
-    stages.target = [&](TransferChunk& chunk) { return target.Write(chunk); };
+    target.Install(stages);
     const BlockPipeline::Outcome outcome = RunTransfer(context, blockSize, stages, 0);
     context.PostFinalUpdate();
     if (!outcome.Ok()) {

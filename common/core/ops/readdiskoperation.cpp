@@ -40,11 +40,10 @@ int ReadDiskOperation::Run(OperationContext& context) {
 
     const std::uint32_t blockSize = TransferBlockSize(m_drive.Info());
     DriveBlockSource source(m_drive, SectorsToProcess(m_drive.Info()), blockSize, context);
-    ImageBlockTarget target(m_image);
+    ImageBlockTarget target(m_image, blockSize);
     BlockPipeline::Stages stages;
     stages.source = [&](TransferChunk& chunk) { return source.Fill(chunk); };
-    stages.transform = [&](TransferChunk& chunk) { return target.Encode(chunk); };
-    stages.target = [&](TransferChunk& chunk) { return target.Write(chunk); };
+    target.Install(stages);
     const BlockPipeline::Outcome outcome = RunTransfer(context, blockSize, stages, 0);
     context.PostFinalUpdate();
     m_image.BadSectors() = source.BadSectors();

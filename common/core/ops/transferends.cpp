@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
 
 std::uint32_t TransferBlockSize(const DriveInfo& info) {
     return info.BUFFERSIZE != 0 ? info.BUFFERSIZE : DefaultBlockSize(info.SECTORSTOTAL, info.BYTESPERSEC);
@@ -119,12 +120,24 @@ int PatternBlockSource::Fill(TransferChunk& chunk) {
     return BlockPipeline::kFilled;
 }
 
+ImageBlockTarget::ImageBlockTarget(CImageFile& image, std::size_t blockSize)
+    : m_image(image), m_alone(image.EncodesBlocksAlone(blockSize)) {}
+
+void ImageBlockTarget::Install(BlockPipeline::Stages& stages) {
+    stages.transform = [this](TransferChunk& chunk) { return Encode(chunk); };
+    stages.target = [this](TransferChunk& chunk) { return Write(chunk); };
+    const unsigned cores = std::thread::hardware_concurrency();
+    stages.transformThreads = m_alone && cores > 1 ? cores : 1;
+}
+
 int ImageBlockTarget::Encode(TransferChunk& chunk) {
-    return m_image.EncodeBlock(chunk.data, chunk.length, chunk.encoded);
+    return m_alone ? CImageFile::EncodeBlockAlone(chunk.data, chunk.length, chunk.encoded)
+                   : m_image.EncodeBlock(chunk.data, chunk.length, chunk.encoded);
 }
 
 int ImageBlockTarget::Write(TransferChunk& chunk) {
-    return m_image.WriteEncoded(chunk.data, chunk.length, chunk.encoded);
+    return m_alone ? m_image.WriteEncodedAlone(chunk.data, chunk.length, chunk.encoded)
+                   : m_image.WriteEncoded(chunk.data, chunk.length, chunk.encoded);
 }
 
 int WriteBlockToDrive(CDiskDrive& drive, const TransferChunk& chunk) {
@@ -138,7 +151,8 @@ int WriteBlockToDrive(CDiskDrive& drive, const TransferChunk& chunk) {
 BlockPipeline::Outcome RunTransfer(OperationContext& context, std::uint32_t blockSize,
                                    BlockPipeline::Stages stages, std::uint32_t phase,
                                    ProgressCounter* counter) {
-    BlockPipeline pipeline(std::max<std::uint32_t>(blockSize, 1));
+    BlockPipeline pipeline(std::max<std::uint32_t>(blockSize, 1),
+                           BlockPipeline::DepthFor(stages.transformThreads));
     if (!pipeline.Allocated()) {
         BlockPipeline::Outcome outcome;
         outcome.failed = BlockPipeline::Stage::Source;

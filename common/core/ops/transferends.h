@@ -85,15 +85,20 @@ private:
 };
 
 // An image file that is open and begun writing, as a target: Encode is the
-// middle stage (CRC-32 and compression), Write the target stage.
+// middle stage (CRC-32 and compression), Write the target stage. Where the
+// file's codec stores each block alone (RLE), the blocks are encoded on one
+// thread per core and the CRC-32 is taken as they are written, in order.
 class ImageBlockTarget {
 public:
-    explicit ImageBlockTarget(CImageFile& image) : m_image(image) {}
+    ImageBlockTarget(CImageFile& image, std::size_t blockSize);
+    // Makes this object the middle and the target stage of `stages`.
+    void Install(BlockPipeline::Stages& stages);
     int Encode(TransferChunk& chunk);
     int Write(TransferChunk& chunk);
 
 private:
     CImageFile& m_image;
+    bool m_alone;
 };
 
 // Writes the blocks to an open drive at its current position, which follows

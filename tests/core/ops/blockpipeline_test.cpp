@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -206,6 +207,128 @@ TEST(BlockPipelineTest, EarlierBlockFailureWins) {
     const BlockPipeline::Outcome outcome = pipeline.Run(stages);
     EXPECT_EQ(outcome.failed, BlockPipeline::Stage::Target);
     EXPECT_EQ(outcome.code, -9);
+}
+
+// A middle stage on several threads: each block is transformed once, the
+// calls overlap, and the target still takes the blocks in order. Block 0's
+// transform waits until another block's transform has started, which can only
+// happen when they run at the same time.
+TEST(BlockPipelineTest, MiddleStageOnSeveralThreads) {
+    constexpr int kBlocks = 300;
+    constexpr unsigned kThreads = 3;
+    std::atomic<int> produced{0};
+    std::atomic<int> running{0};
+    std::atomic<int> mostAtOnce{0};
+    std::atomic<bool> overlapped{false};
+    std::atomic<int> transformed{0};
+    std::vector<int> order;
+    bool contentRight = true;
+
+    BlockPipeline::Stages stages;
+    stages.source = [&](TransferChunk& chunk) {
+        const int n = produced.load();
+        if (n == kBlocks) {
+            return BlockPipeline::kEnded;
+        }
+        std::memset(chunk.data, n & 0xFF, kBlock);
+        chunk.length = kBlock;
+        chunk.offset = static_cast<std::uint64_t>(n) * kBlock;
+        produced = n + 1;
+        return BlockPipeline::kFilled;
+    };
+    stages.transform = [&](TransferChunk& chunk) {
+        const int now = ++running;
+        int most = mostAtOnce.load();
+        while (now > most && !mostAtOnce.compare_exchange_weak(most, now)) {
+        }
+        const int n = static_cast<int>(chunk.offset / kBlock);
+        if (n == 0) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (transformed.load() == 0 && mostAtOnce.load() < 2 &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            overlapped = mostAtOnce.load() >= 2;
+        } else if (n % 7 == 0) {
+            // Later blocks finish out of order.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        // The encoded form: the block's number, as the target checks it.
+        chunk.encoded.assign(4, static_cast<std::uint8_t>(n & 0xFF));
+        ++transformed;
+        --running;
+        return 0;
+    };
+    stages.transformThreads = kThreads;
+    stages.target = [&](TransferChunk& chunk) {
+        const int n = static_cast<int>(chunk.offset / kBlock);
+        contentRight = contentRight && chunk.data[kBlock - 1] == (n & 0xFF) && chunk.encoded.size() == 4 &&
+                       chunk.encoded[0] == (n & 0xFF);
+        order.push_back(n);
+        return 0;
+    };
+    BlockPipeline pipeline(kBlock, BlockPipeline::DepthFor(kThreads));
+    const BlockPipeline::Outcome outcome = pipeline.Run(stages);
+    EXPECT_TRUE(outcome.Ok());
+    EXPECT_TRUE(overlapped.load());
+    EXPECT_LE(mostAtOnce.load(), static_cast<int>(kThreads));
+    EXPECT_EQ(transformed.load(), kBlocks);
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(kBlocks));
+    for (int i = 0; i < kBlocks; ++i) {
+        ASSERT_EQ(order[static_cast<std::size_t>(i)], i);
+    }
+    EXPECT_TRUE(contentRight);
+}
+
+// Several middle-stage threads failing on different blocks: the earliest block's
+// failure is reported, and no block from the first failing one on is written.
+TEST(BlockPipelineTest, MiddleStageThreadsReportTheEarliestFailure) {
+    for (int run = 0; run < 20; ++run) {
+        std::atomic<int> produced{0};
+        std::vector<int> order;
+        std::mutex mutex;
+        BlockPipeline::Stages stages;
+        stages.source = [&](TransferChunk& chunk) {
+            const int n = produced.load();
+            if (n == 100) {
+                return BlockPipeline::kEnded;
+            }
+            chunk.length = kBlock;
+            chunk.offset = static_cast<std::uint64_t>(n) * kBlock;
+            produced = n + 1;
+            return BlockPipeline::kFilled;
+        };
+        stages.transform = [&](TransferChunk& chunk) {
+            const int n = static_cast<int>(chunk.offset / kBlock);
+            if (n == 41) {
+                // Let block 42 fail first in time.
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                return -41;
+            }
+            if (n == 42) {
+                return -42;
+            }
+            if (n > 42 && n < 45) {
+                throw std::runtime_error("later");
+            }
+            return 0;
+        };
+        stages.transformThreads = 4;
+        stages.target = [&](TransferChunk& chunk) {
+            order.push_back(static_cast<int>(chunk.offset / kBlock));
+            return 0;
+        };
+        BlockPipeline pipeline(kBlock, BlockPipeline::DepthFor(4));
+        const BlockPipeline::Outcome outcome = pipeline.Run(stages);
+        ASSERT_EQ(outcome.failed, BlockPipeline::Stage::Transform);
+        // The threads take the blocks in order: 41 was taken before 42 failed,
+        // and its failure, later in time, is the one that counts.
+        EXPECT_EQ(outcome.code, -41);
+        EXPECT_LE(order.size(), 41u);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            ASSERT_EQ(order[i], static_cast<int>(i));
+        }
+    }
 }
 
 } // namespace

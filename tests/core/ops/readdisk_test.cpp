@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <random>
 #include <zlib.h>
 
 namespace {
@@ -79,6 +80,52 @@ TEST_F(ReadDiskTest, EveryKindHoldsTheDiskExactly) {
             EXPECT_EQ(Bunzip2(path, m_dir), disk);
         }
     }
+}
+
+// RLE blocks are encoded on all cores: the file holds exactly the stream a
+// plain loop of WriteBlock writes, block after block, and the same CRC-32.
+TEST_F(ReadDiskTest, RleBlocksEncodedInParallelMatchThePlainLoop) {
+    auto& device = AddDisk("sdb", 4000);
+    Bytes disk = DeviceBytes("sdb");
+    std::mt19937 rng(5);
+    for (std::size_t i = 512; i < disk.size(); ++i) {
+        // Stretches of one byte, of random bytes and of text, so that the
+        // blocks' encoded sizes all differ.
+        const std::size_t stretch = (i / 3000) % 3;
+        disk[i] = stretch == 0   ? static_cast<std::uint8_t>(i / 3000)
+                  : stretch == 1 ? static_cast<std::uint8_t>(rng())
+                                 : static_cast<std::uint8_t>("run length "[i % 11]);
+    }
+    WriteWholeFile(device.file, disk);
+    TestContext context;
+    CDiskDrive drive = Physical("/dev/sdb");
+    drive.Info().BUFFERSIZE = 5 * 1024; // hundreds of blocks in flight on every thread
+    ASSERT_EQ(Read(drive, m_dir.File("parallel.ifc"), context, 1), 0) << context.ui.messages.at(0);
+
+    CImageFile plain;
+    plain.SetFileName(m_dir.File("plain.ifc"));
+    plain.SetCompressionMethod(1);
+    ASSERT_EQ(plain.OpenFile(platform::File::WriteAccess), 0);
+    ASSERT_EQ(plain.BeginWrite(&drive.Info(), &drive.Partitions(), nullptr), 0);
+    for (std::size_t at = 0; at < disk.size(); at += 5 * 1024) {
+        std::size_t written = 0;
+        ASSERT_EQ(
+            plain.WriteBlock(disk.data() + at, std::min<std::size_t>(5 * 1024, disk.size() - at), written),
+            0);
+    }
+    ASSERT_EQ(plain.EndWrite(), 0);
+    ASSERT_EQ(plain.CloseFile(), 0);
+
+    CImageFile parallel;
+    ASSERT_TRUE(ReadFacts(m_dir.File("parallel.ifc"), parallel));
+    EXPECT_EQ(parallel.FileInfo().CompressionAlgorithm, "RLE");
+    EXPECT_EQ(parallel.FileInfo().Crc32, static_cast<std::uint32_t>(crc32(0, disk.data(), disk.size())));
+    EXPECT_EQ(parallel.FileInfo().Crc32, plain.FileInfo().Crc32);
+    const Bytes parallelFile = ReadWholeFile(m_dir.File("parallel.ifc"));
+    const Bytes plainFile = ReadWholeFile(m_dir.File("plain.ifc"));
+    EXPECT_EQ(Part(parallelFile, parallel.Trailer().Data.start, parallel.Trailer().Data.end),
+              Part(plainFile, plain.Trailer().Data.start, plain.Trailer().Data.end));
+    EXPECT_EQ(ImageData(m_dir.File("parallel.ifc")), disk);
 }
 
 // 1000 sectors in blocks of 65536 bytes: eight blocks, the last of 104 sectors.
