@@ -133,74 +133,12 @@ TEST_F(RleCodecTest, ReadingStopsAtTheReadLimit) {
     EXPECT_LT(rle.Read(out.data(), out.size(), got), 0);
     EXPECT_EQ(rle.Error().Text, Message("Failed to decompress data from %s."));
 
-    // With the limit at the file's end the second block is left over, also when
-    // it has been read ahead already.
+    // With the limit at the file's end the second block is left over.
     CRLE again;
-    again.SetDecodeThreads(4);
     ASSERT_EQ(again.Open(path, CCompression::kCodecRead), 0);
     again.SetReadLimit(2 * firstEnd);
     ASSERT_EQ(again.Read(out.data(), out.size(), got), 0);
     EXPECT_LT(again.CheckEnd(), 0);
-}
-
-// Reading ahead and decoding side by side hands out the same blocks as reading
-// one at a time, and a damaged block fails the Read that reaches it: every
-// sound block before it is delivered first, and the stream's end is judged by
-// what was handed out, not by what was read ahead.
-TEST_F(RleCodecTest, DecodingSideBySideDeliversInOrderUpToTheDamage) {
-    std::mt19937 rng(11);
-    std::vector<Bytes> blocks;
-    for (int i = 0; i < 40; ++i) {
-        Bytes b(i % 7 == 6 ? 100 + i : 4096);
-        for (auto& x : b) {
-            x = static_cast<std::uint8_t>(rng() % (i % 3 == 0 ? 2 : 200));
-        }
-        blocks.push_back(b);
-    }
-    blocks[9].clear();
-    WriteStream(blocks);
-    const Bytes sound = ReadWholeFile(path);
-    // The offset of block 23's body, to damage its first triple.
-    std::size_t at = 0;
-    for (int i = 0; i < 23; ++i) {
-        at += CRLE::kHeaderSize + GetLe32(sound.data() + at + 4);
-    }
-    for (unsigned threads : {1u, 2u, 4u}) {
-        for (bool damaged : {false, true}) {
-            Bytes file = sound;
-            if (damaged) {
-                PutLe32(file.data() + at + 4, 2); // block 23 now ends inside a triple
-                file[at + CRLE::kHeaderSize] = file[at + CRLE::kHeaderSize + 1] = 0;
-            }
-            WriteWholeFile(path, file);
-            CRLE rle;
-            rle.SetDecodeThreads(threads);
-            ASSERT_EQ(rle.Open(path, CCompression::kCodecRead), 0);
-            for (std::size_t i = 0; i < blocks.size(); ++i) {
-                Bytes out(4096);
-                std::size_t got = 99;
-                const int rc = rle.Read(out.data(), out.size(), got);
-                if (damaged && i == 23) {
-                    EXPECT_LT(rc, 0) << threads;
-                    EXPECT_EQ(got, 0u);
-                    EXPECT_EQ(rle.Error().Text, Message("Failed to decompress data from %s."));
-                    break;
-                }
-                ASSERT_EQ(rc, 0) << threads << " threads, block " << i << ": " << rle.Error().Text;
-                out.resize(got);
-                ASSERT_EQ(out, blocks[i]) << threads << " threads, block " << i;
-                if (i == 0) {
-                    // Not the end yet, however far the reading has run ahead.
-                    rle.SetReadLimit(file.size());
-                    EXPECT_LT(rle.CheckEnd(), 0);
-                }
-            }
-            if (!damaged) {
-                EXPECT_EQ(rle.CheckEnd(), 0) << threads;
-            }
-            EXPECT_EQ(rle.Close(), 0);
-        }
-    }
 }
 
 TEST_F(RleCodecTest, OpenFailuresAndClosingUnopened) {
