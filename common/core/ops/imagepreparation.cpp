@@ -166,8 +166,10 @@ std::string BadSectorsReport(const CImageFile& image) {
     text += UiText(Msg::BadSectorsColumns);
     for (std::uint64_t sector : sectors) {
         const std::uint64_t offset = (sector - 1) * info.BYTESPERSEC;
-        text += "\n" + CValueFormatter::Grouped(sector) + "\t" +
-                UiText(Msg::BadSectorOffset, plain.Size(offset), CValueFormatter::ByteCount(offset));
+        text += '\n';
+        text += CValueFormatter::Grouped(sector);
+        text += '\t';
+        text += UiText(Msg::BadSectorOffset, plain.Size(offset), CValueFormatter::ByteCount(offset));
     }
     return text;
 }
