@@ -13,6 +13,8 @@ packages=(
   libudev-dev libblkid-dev qt6-base-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev locales time
+  # the fuzz targets: clang with its sanitizer and libFuzzer runtime
+  clang libclang-rt-14-dev
   # boot code and the tools that judge our output in system tests
   nasm qemu-system-x86 dosfstools mtools bzip2 lbzip2 util-linux fdisk
 )

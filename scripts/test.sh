@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up a Debian machine, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole test suite. Fails when any test
-# fails.
+# UndefinedBehaviorSanitizer, and runs the whole test suite; then builds the
+# fuzz targets with clang and fuzzes each for a short while
+# (DRAVELON_FUZZ_SECONDS, default 30). Fails when any test fails or the fuzzing
+# finds anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -11,3 +13,7 @@ cmake --build --preset test
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --preset test -j "$(nproc)"
+
+cmake --preset fuzz -DDRAVELON_FUZZ_SECONDS="${DRAVELON_FUZZ_SECONDS:-30}"
+cmake --build --preset fuzz
+ctest --preset fuzz -j "$(nproc)"

@@ -55,6 +55,14 @@ bool ReadInfo(Job* job) {
     }
     png_set_read_fn(job->png, job, ReadData);
     png_set_chunk_malloc_max(job->png, kMaxChunkSize);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // The fuzz build cannot see inside libpng; without its checksums, changed
+    // bytes reach the code after them instead of stopping at the first chunk.
+    png_set_crc_action(job->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(job->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+#endif
     png_read_info(job->png, job->info);
     png_set_strip_16(job->png);
     png_set_packing(job->png);
