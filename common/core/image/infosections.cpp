@@ -200,8 +200,12 @@ SectionStatus ReadPartitionInfoSection(std::string_view text, PartitionList& par
             return SectionStatus::BadPartitionNumber;
         }
         p.PartitionNumber = static_cast<std::uint32_t>(number);
-        if (partitions.size() < number) {
-            partitions.resize(number);
+        // A number the section skips stands for an empty entry. It still carries
+        // its number, so that the list is written back as one that reads again.
+        while (partitions.size() < number) {
+            CPartitionInfo gap;
+            gap.PartitionNumber = static_cast<std::uint32_t>(partitions.size() + 1);
+            partitions.push_back(gap);
         }
         partitions[number - 1] = p;
     }

@@ -122,6 +122,13 @@ TEST(InfoSectionsTest, PartitionsArePlacedByTheirNumber) {
     EXPECT_EQ(back[1].PartitionType, 0);
     EXPECT_EQ(back[2].PartitionType, 131);
     EXPECT_EQ(back[2].PartitionNumber, 3u);
+    // The skipped number is an empty entry that keeps its number, so that the
+    // list is written as a section that reads back the same (an entry written
+    // with number 0 would make the rewritten file unreadable).
+    EXPECT_EQ(back[1].PartitionNumber, 2u);
+    PartitionList again;
+    ASSERT_EQ(ReadPartitionInfoSection(WritePartitionInfoSection(back), again), SectionStatus::Ok);
+    EXPECT_EQ(again, back);
 }
 
 TEST(InfoSectionsTest, FileInfoIsExactlyThisText) {
