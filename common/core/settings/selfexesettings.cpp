@@ -273,6 +273,11 @@ int CSelfExeSettings::WriteEmbedded(platform::File& file, const std::string& ima
         std::span<const std::uint8_t> bytes = source.picture.RawBytes();
         if (!bytes.empty()) {
             pictures[i].type = source.picture.Type();
+        } else if (source.picture.KeepRaw()) {
+            // Held for rewriting, yet without bytes: the file the record was read
+            // from embeds no picture for this group (its start or end is 0), and
+            // the rewritten one says the same instead of looking for a file.
+            continue;
         } else {
             pictures[i].type = PictureTypeFromPath(source.path);
             int result = ReadPictureFile(source.path, loaded, error);

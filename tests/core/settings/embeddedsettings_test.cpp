@@ -297,6 +297,50 @@ TEST_F(EmbeddedSettingsTest, KeptPictureBytesAreWrittenAgain) {
                            reread.AboutBoxPicture.Pixels().begin()));
 }
 
+// A section may switch a custom picture on without embedding one (start or end
+// 0); such a file shows no picture of its own. Rewriting it must say the same,
+// not look for a picture file that the section never named: a rewrite that
+// failed there would leave the file cut off after its data region.
+TEST_F(EmbeddedSettingsTest, CustomPictureWithoutBytesIsRewrittenAsNoneEmbedded) {
+    CSelfExeSettings settings = DistinctSettings();
+    settings.WINDOWS_CUSTOMPICTURE = 0;
+    settings.ABOUTBOX_CUSTOMPICTURE = 0;
+    Written plain = WriteImage(settings, dir.File("plain.exe"));
+    std::string text = plain.text;
+    for (const char* group : {"</WINDOWS>", "</ABOUTBOX>"}) {
+        const std::size_t end = text.find(group);
+        const std::size_t flag = text.rfind("<CUSTOMPICTURE>0</CUSTOMPICTURE>", end);
+        ASSERT_NE(flag, std::string::npos);
+        text.replace(flag, 32, "<CUSTOMPICTURE>1</CUSTOMPICTURE>\r\n<PICTURESTART>0</PICTURESTART>");
+    }
+    WriteWholeFile(dir.File("switched-on.exe"), kFront + text);
+    const FileRegion section{kFront.size(), kFront.size() + text.size()};
+
+    CSelfExeSettings read;
+    read.SetKeepRaw(true);
+    CErrorInfo error;
+    ASSERT_EQ(ReadImage(read, dir.File("switched-on.exe"), section, error), 0) << error.Text;
+    EXPECT_EQ(read.WINDOWS_CUSTOMPICTURE, 1);
+    EXPECT_EQ(read.ABOUTBOX_CUSTOMPICTURE, 1);
+    EXPECT_TRUE(read.WindowsPicture.IsEmpty());
+    EXPECT_TRUE(read.AboutBoxPicture.IsEmpty());
+
+    Written rewritten = WriteImage(read, dir.File("rewritten.exe"));
+    EXPECT_EQ(NumberAfter(rewritten.text, "PICTURESTART"), 0u);
+    EXPECT_EQ(NumberAfter(rewritten.text, "PICTURESTART", rewritten.text.find("<ABOUTBOX>")), 0u);
+    EXPECT_EQ(rewritten.all.size(), kFront.size() + rewritten.text.size()); // no picture bytes
+    CSelfExeSettings again;
+    again.SetKeepRaw(true);
+    ASSERT_EQ(ReadImage(again, rewritten.path, rewritten.section, error), 0) << error.Text;
+    EXPECT_EQ(again, read);
+
+    // Building from a settings file still needs the picture the flag asks for.
+    CSelfExeSettings fromFile = settings;
+    fromFile.WINDOWS_CUSTOMPICTURE = 1;
+    fromFile.WINDOWS_PICTUREPATH.clear();
+    WriteImage(fromFile, dir.File("no-path.exe"), -2);
+}
+
 TEST_F(EmbeddedSettingsTest, PictureOfUnknownExtensionHasNoTypeAndStopsTheReader) {
     WriteWholeFile(dir.File("photo.jpeg"), welcome);
     CSelfExeSettings settings;
