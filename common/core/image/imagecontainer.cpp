@@ -43,6 +43,13 @@ int ReadImageTrailer(platform::File& file, const std::string& path, ImageTrailer
         error.SetError(0, Msg::InvalidTrailer, path);
         return -6;
     }
+    // A self-extracting file's data follows its stub. Rewriting the sections
+    // keeps the file up to the data region's end, so a stub said to reach past
+    // it would end outside the rewritten file.
+    if (trailer.Kind == kImageSelfExtracting && trailer.Stub.end > trailer.Data.start) {
+        error.SetError(0, Msg::InvalidTrailer, path);
+        return -7;
+    }
     return 0;
 }
 

@@ -121,6 +121,12 @@ int CImageFile::WriteInfo() {
     ImageTrailer& t = m_container.trailer;
     t.Signature = ImageTrailer::kSignature;
     t.Version = ImageTrailer::kVersion;
+    if (Kind() != kImageSelfExtracting) {
+        // Regions this kind has not written are 0 and 0, whatever the trailer
+        // the file was read with said: after a rewrite they would point past
+        // the file's new end.
+        t.Stub = t.SelfExeSettings = FileRegion();
+    }
     if (AppendContainerInfo(m_file, m_path, m_container, m_error) != 0) {
         return -2;
     }

@@ -110,6 +110,12 @@ const DamageCase kDamage[] = {
      "The image file %s is damaged: its trailer points outside the file."},
     {"huge offsets", [](std::vector<std::uint8_t>& b) { PutTrailerU64(b, 40, UINT64_MAX); },
      "The image file %s is damaged: its trailer points outside the file."},
+    {"self-extracting stub reaching into the data",
+     [](std::vector<std::uint8_t>& b) {
+         b[b.size() - 4] = 3; // kind
+         PutTrailerU64(b, 8, 1);
+     },
+     "The image file %s is damaged: its trailer points outside the file."},
     {"drive info is not XML", [](std::vector<std::uint8_t>& b) { b[4096 + 30] = '<'; },
      "The image file %s is damaged: its DRIVEINFO section cannot be read."},
     {"drive info cut short", [](std::vector<std::uint8_t>& b) { PutTrailerU64(b, 40, 4096 + 60); },

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/image/imagefile.h"
 
+#include "core/util/bytes.h"
 #include "imagefiletestdata.h"
 #include "support/tempdir.h"
 
@@ -357,6 +358,43 @@ TEST_F(ImageFileTest, DescriptionRewriteKeepsTheData) {
     EXPECT_EQ(back.FileInfo().Description, "");
     EXPECT_EQ(back.FileInfo().Crc32, crc);
     EXPECT_EQ(back.Partitions(), TestPartitions(500000));
+}
+
+// A trailer may carry regions its kind does not have (a stub or wizard
+// settings in an IFC file). Reading ignores them; a rewrite must not keep them,
+// for they would point past the shortened file and make it unreadable.
+TEST_F(ImageFileTest, DescriptionRewriteDropsRegionsTheKindDoesNotHave) {
+    std::string path = dir.File("stray.ifc");
+    CImageFile writer;
+    writer.FileInfo().Description = std::string(300, 'd'); // the rewritten file will be shorter
+    ASSERT_EQ(WriteImage(writer, path, TestDrive(8, 1024), {}, DiskData(8, 512), 1), 0);
+    Bytes bytes = ReadWholeFile(path);
+    const std::size_t trailer = bytes.size() - ImageTrailer::kSize;
+    PutLe64(&bytes[trailer + 8], trailer);  // stub end
+    PutLe64(&bytes[trailer + 88], trailer); // wizard settings end
+    WriteWholeFile(path, bytes);
+
+    CImageFile image;
+    image.SetFileName(path);
+    ASSERT_EQ(image.OpenFile(platform::File::ReadAccess | platform::File::WriteAccess), 0);
+    ASSERT_EQ(image.ReadInfo(), 0) << image.Error().Text;
+    image.FileInfo().Description = "new";
+    ASSERT_EQ(image.TruncateForRewrite(), 0) << image.Error().Text;
+    ASSERT_EQ(image.WriteInfo(), 0) << image.Error().Text;
+    ASSERT_EQ(image.CloseFile(), 0);
+
+    const Bytes after = ReadWholeFile(path);
+    ASSERT_LT(after.size(), bytes.size());
+    const std::size_t at = after.size() - ImageTrailer::kSize;
+    EXPECT_EQ(GetLe64(&after[at]), 0u);
+    EXPECT_EQ(GetLe64(&after[at + 8]), 0u);
+    EXPECT_EQ(GetLe64(&after[at + 80]), 0u);
+    EXPECT_EQ(GetLe64(&after[at + 88]), 0u);
+    CImageFile back;
+    Bytes read;
+    ASSERT_EQ(ReadImage(back, path, read), 0) << back.Error().Text;
+    EXPECT_EQ(read, DiskData(8, 512));
+    EXPECT_EQ(back.FileInfo().Description, "new");
 }
 
 TEST_F(ImageFileTest, OpenCloseAndFailures) {
