@@ -18,6 +18,19 @@ constexpr std::uint32_t kMinEntrySize = 128;
 // header cannot make the reader allocate much.
 constexpr std::uint64_t kMaxEntryBytes = 4u << 20;
 
+// Whether a stored CRC-32 matches. The fuzz build cannot see the checksum being
+// computed inside the CRC library, so it takes every checksum as right: changed
+// bytes then reach the checks behind it instead of stopping here.
+bool ChecksumMatches(std::uint32_t computed, std::uint32_t stored) {
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    (void)computed;
+    (void)stored;
+    return true;
+#else
+    return computed == stored;
+#endif
+}
+
 struct GptHeader {
     std::uint64_t entriesLba = 0;
     std::uint32_t entryCount = 0;
@@ -42,7 +55,8 @@ bool ReadHeaderAndEntries(const DiskReader& read, std::uint32_t sectorSize, std:
     }
     const std::uint32_t storedCrc = GetLe32(sector.data() + 16);
     PutLe32(sector.data() + 16, 0);
-    if (Crc32::Of(sector.data(), headerSize) != storedCrc || GetLe64(sector.data() + 24) != lba) {
+    if (!ChecksumMatches(Crc32::Of(sector.data(), headerSize), storedCrc) ||
+        GetLe64(sector.data() + 24) != lba) {
         return false;
     }
     header.alternateLba = GetLe64(sector.data() + 32);
@@ -57,7 +71,7 @@ bool ReadHeaderAndEntries(const DiskReader& read, std::uint32_t sectorSize, std:
     }
     entries.assign(bytes, 0);
     return read(header.entriesLba * sectorSize, entries) == 0 &&
-           Crc32::Of(entries.data(), entries.size()) == header.entriesCrc;
+           ChecksumMatches(Crc32::Of(entries.data(), entries.size()), header.entriesCrc);
 }
 
 } // namespace
