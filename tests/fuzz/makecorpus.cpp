@@ -5,6 +5,7 @@
 //
 // usage: fuzz_make_corpus DIR   (writes DIR/<target>/<seed>; the repository's
 // seeds are tests/fuzz/corpus)
+#include "core/bzip2/parallelwriter.h"
 #include "core/codec/bzip2.h"
 #include "core/codec/rle.h"
 #include "core/codec/rlecoding.h"
@@ -15,6 +16,7 @@
 #include "core/util/bytes.h"
 #include "support/picturefixtures.h"
 
+#include <bzlib.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -240,6 +242,7 @@ Bytes WriteImageFile(const std::string& name, const DriveInfo& drive, const Part
     image.FileInfo().Description = description;
     Check(image.EndWrite() == 0, "end " + name);
     image.FileInfo().Description = description;
+    image.FileInfo().CreationTime = 1700000000; // the same seeds on every run
     Check(image.WriteInfo() == 0 && image.CloseFile() == 0, "finish " + name);
     return Slurp(path);
 }
@@ -399,6 +402,49 @@ void Codecs() {
     Check(bz.Open(bzPath, CCompression::kCodecWrite) == 0 && bz.Close() == 0, "bzip2 empty");
     Put("bzip2_stream", "empty", Slurp(bzPath));
 
+    // Streams of the parallel writer: one block, and several blocks of a
+    // level-9 stream cut to size by the first stage (long runs), plus an empty one.
+    auto parallel = [](const Bytes& plain) {
+        Bytes out;
+        bzip2::ParallelWriter writer([&out](const std::uint8_t* p, std::size_t n) {
+            out.insert(out.end(), p, p + n);
+            return true;
+        });
+        Check(writer.Write(plain.data(), plain.size()) == 0 && writer.Close() == 0, "parallel bzip2");
+        return out;
+    };
+    // libbz2 ends a block wherever it is flushed: a level-1 stream of three small
+    // blocks (the level bounds what a decoder sets aside for each block).
+    auto flushed = [](const std::vector<std::string>& pieces) {
+        bz_stream bz{};
+        Check(BZ2_bzCompressInit(&bz, 1, 0, 30) == BZ_OK, "libbz2");
+        Bytes out(4096);
+        bz.next_out = reinterpret_cast<char*>(out.data());
+        bz.avail_out = static_cast<unsigned>(out.size());
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            bz.next_in = const_cast<char*>(pieces[i].data());
+            bz.avail_in = static_cast<unsigned>(pieces[i].size());
+            const int action = i + 1 < pieces.size() ? BZ_FLUSH : BZ_FINISH;
+            int r = 0;
+            do {
+                r = BZ2_bzCompress(&bz, action);
+            } while (r == BZ_FLUSH_OK || r == BZ_FINISH_OK);
+            Check(r == BZ_RUN_OK || r == BZ_STREAM_END, "libbz2 flush");
+        }
+        out.resize(out.size() - bz.avail_out);
+        BZ2_bzCompressEnd(&bz);
+        return out;
+    };
+    const Bytes blocks = flushed({"first block aaaaaaaaaaaaaaaaa", "second block 0123456789", "third"});
+    Put("bzip2_parallel", "three-blocks", blocks);
+    Put("bzip2_stream", "three-blocks", blocks);
+    const Bytes small = parallel(data);
+    Put("bzip2_parallel", "sectors", small);
+    Put("bzip2_parallel", "empty", parallel({}));
+    // Blocks from their magic on (after the "BZh9" header), led by the level.
+    Put("bzip2_block", "sectors", Concat({Bytes{8}, Bytes(small.begin() + 4, small.end())}));
+    Put("bzip2_stream", "parallel-writer", small);
+
     auto block = [](const Bytes& plain) {
         Bytes encoded(RleEncodeBound(plain.size()));
         encoded.resize(RleEncode(plain.data(), plain.size(), encoded.data()));
@@ -408,6 +454,87 @@ void Codecs() {
     Put("rle_coding", "runs", block(Bytes{1, 1, 1, 2, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 5}));
     Bytes zeros(300, 0);
     Put("rle_coding", "long-run", block(zeros));
+}
+
+// ---- partition tables
+
+// One master boot record entry at `index` of the table in `sector`, which gets
+// the 0x55AA signature.
+void MbrEntry(Bytes& disk, std::size_t sector, int index, std::uint8_t boot, std::uint8_t type,
+              std::uint32_t start, std::uint32_t count) {
+    std::uint8_t* e = &disk[sector * 512 + 446 + 16 * static_cast<std::size_t>(index)];
+    e[0] = boot;
+    e[4] = type;
+    PutLe32(e + 8, start);
+    PutLe32(e + 12, count);
+    disk[sector * 512 + 510] = 0x55;
+    disk[sector * 512 + 511] = 0xAA;
+}
+
+// A disk of `sectors` sectors with a protective master boot record and a GUID
+// partition table of four entries (two used) at sector `lba`, its entries in the
+// sector after it (or before it, for the backup copy in the last sector).
+void GptCopy(Bytes& disk, std::uint64_t sectors, std::uint64_t lba, std::uint64_t alternate,
+             std::uint64_t entriesLba) {
+    static constexpr std::uint8_t kBasicData[16] = {0xA2, 0xA0, 0xD0, 0xEB, 0xE5, 0xB9, 0x33, 0x44,
+                                                    0x87, 0xC0, 0x68, 0xB6, 0xB7, 0x26, 0x99, 0xC7};
+    static constexpr std::uint8_t kLinuxData[16] = {0xAF, 0x3D, 0xC6, 0x0F, 0x83, 0x84, 0x72, 0x47,
+                                                    0x8E, 0x79, 0x3D, 0x69, 0xD8, 0x47, 0x7D, 0xE4};
+    std::uint8_t* entries = &disk[entriesLba * 512];
+    std::memcpy(entries, kBasicData, 16);
+    entries[16] = 1;
+    PutLe64(entries + 32, 4);
+    PutLe64(entries + 40, 4);
+    std::memcpy(entries + 128, kLinuxData, 16);
+    entries[128 + 16] = 2;
+    PutLe64(entries + 128 + 32, 5);
+    PutLe64(entries + 128 + 40, sectors - 3);
+    std::uint8_t* h = &disk[lba * 512];
+    std::memcpy(h, "EFI PART", 8);
+    PutLe32(h + 8, 0x00010000);
+    PutLe32(h + 12, 92);
+    PutLe64(h + 24, lba);
+    PutLe64(h + 32, alternate);
+    PutLe64(h + 40, 4);
+    PutLe64(h + 48, sectors - 3);
+    PutLe64(h + 72, entriesLba);
+    PutLe32(h + 80, 4);
+    PutLe32(h + 84, 128);
+    PutLe32(h + 88, Crc32::Of(entries, 4 * 128));
+    PutLe32(h + 16, Crc32::Of(h, 92));
+}
+
+void PartitionTables() {
+    // Seeds: two bytes of zero 512-byte units to append, a byte whose lowest bit
+    // selects 4096-byte sectors, then the disk's first bytes.
+    auto seed = [](std::uint16_t tail, std::uint8_t flags, const Bytes& disk) {
+        return Concat({Le(tail, 2), Bytes{flags}, disk});
+    };
+    // Two primary partitions, the second extended with a chain of two boot
+    // records, each holding one logical partition.
+    Bytes chain(8 * 512, 0);
+    MbrEntry(chain, 0, 0, 0x80, 0x01, 1, 1);
+    MbrEntry(chain, 0, 1, 0x00, 0x05, 2, 6);
+    MbrEntry(chain, 2, 0, 0x00, 0x06, 1, 1);
+    MbrEntry(chain, 2, 1, 0x00, 0x05, 2, 2);
+    MbrEntry(chain, 4, 0, 0x00, 0x83, 1, 1);
+    Put("partition_table", "mbr-chain", seed(8, 0, chain));
+    Bytes primary(512, 0);
+    MbrEntry(primary, 0, 0, 0x80, 0x0C, 2048, 4096);
+    MbrEntry(primary, 0, 2, 0x00, 0x07, 6144, 2048);
+    Put("partition_table", "mbr", seed(8191, 0, primary));
+    // A GUID partition table on a disk of 64 sectors (the rest zeros).
+    Bytes gpt(3 * 512, 0);
+    MbrEntry(gpt, 0, 0, 0x00, 0xEE, 1, 63);
+    GptCopy(gpt, 64, 1, 63, 2);
+    Put("partition_table", "gpt", seed(61, 0, gpt));
+    // Both copies on a disk of 8 sectors, the primary header without its signature.
+    Bytes backup(8 * 512, 0);
+    MbrEntry(backup, 0, 0, 0x00, 0xEE, 1, 7);
+    GptCopy(backup, 8, 1, 7, 2);
+    GptCopy(backup, 8, 7, 1, 6);
+    backup[512] ^= 0xFF; // no "EFI PART" signature
+    Put("partition_table", "gpt-backup", seed(0, 0, backup));
 }
 
 // ---- settings
@@ -449,6 +576,7 @@ int main(int argc, char** argv) {
         Pictures();
         Images();
         Codecs();
+        PartitionTables();
         Settings();
         fs::remove_all(g_work);
     } catch (const std::exception& e) {
