@@ -4,7 +4,6 @@
 #include "core/image/imagefile.h"
 #include "core/ops/operationfailure.h"
 #include "core/ops/transferends.h"
-#include "platform/filesystem.h"
 
 std::string ConvertOperation::StatusName() const {
     return m_destination.FileName();
@@ -24,13 +23,9 @@ int ConvertOperation::Run(OperationContext& context) {
     if (m_source.OpenFile(platform::File::ReadAccess) != 0) {
         return ReportFailure(context, m_source.Error(), -1);
     }
-    const bool existed = platform::PathExists(m_destination.FileName());
-    if (m_destination.OpenFile(platform::File::WriteAccess) != 0) {
-        // An open that failed after creating the file leaves it to be removed.
-        m_created = !existed && platform::PathExists(m_destination.FileName());
+    if (OpenImageForWriting(m_destination, m_created) != 0) {
         return ReportFailure(context, m_destination.Error(), -2);
     }
-    m_created = true;
     if (m_source.BeginRead(nullptr) != 0) {
         return ReportFailure(context, m_source.Error(), -3);
     }

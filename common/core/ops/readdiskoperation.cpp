@@ -5,7 +5,6 @@
 #include "core/image/imagefile.h"
 #include "core/ops/operationfailure.h"
 #include "core/ops/transferends.h"
-#include "platform/filesystem.h"
 
 std::string ReadDiskOperation::StatusName() const {
     return m_drive.Name();
@@ -26,13 +25,9 @@ int ReadDiskOperation::Run(OperationContext& context) {
     if (m_drive.Open(kGenericRead) != 0) {
         return ReportFailure(context, m_drive.Error(), -1);
     }
-    const bool existed = platform::PathExists(m_image.FileName());
-    if (m_image.OpenFile(platform::File::WriteAccess) != 0) {
-        // An open that failed after creating the file leaves it to be removed.
-        m_created = !existed && platform::PathExists(m_image.FileName());
+    if (OpenImageForWriting(m_image, m_created) != 0) {
         return ReportFailure(context, m_image.Error(), -2);
     }
-    m_created = true;
     if (m_image.BeginWrite(&m_drive.Info(), &m_drive.Partitions(), nullptr) != 0) {
         return ReportFailure(context, m_image.Error(), -3);
     }

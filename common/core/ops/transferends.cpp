@@ -4,6 +4,7 @@
 #include "core/drive/diskdrive.h"
 #include "core/image/imagefile.h"
 #include "core/ops/operation.h"
+#include "platform/filesystem.h"
 
 #include <algorithm>
 #include <cstring>
@@ -118,6 +119,16 @@ int PatternBlockSource::Fill(TransferChunk& chunk) {
     chunk.length = length;
     m_offset += length;
     return BlockPipeline::kFilled;
+}
+
+int OpenImageForWriting(CImageFile& image, bool& created) {
+    const bool existed = platform::PathExists(image.FileName());
+    if (int rc = image.OpenFile(platform::File::WriteAccess); rc != 0) {
+        created = !existed && platform::PathExists(image.FileName());
+        return rc;
+    }
+    created = true;
+    return 0;
 }
 
 ImageBlockTarget::ImageBlockTarget(CImageFile& image, std::size_t blockSize)

@@ -84,6 +84,12 @@ private:
     std::uint64_t m_offset = 0;
 };
 
+// Opens `image` for writing, which creates or empties its file. `created` tells
+// afterwards whether a file stands there that this call made or emptied, also
+// when the open failed half-way, so that the caller knows whether there is a
+// half-written file to remove when its operation does not complete.
+int OpenImageForWriting(CImageFile& image, bool& created);
+
 // An image file that is open and begun writing, as a target: Encode is the
 // middle stage (CRC-32 and compression), Write the target stage. Where the
 // file's codec stores each block alone (RLE), the blocks are encoded on one
