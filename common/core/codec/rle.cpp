@@ -182,6 +182,47 @@ int CRLE::Read(void* buffer, std::size_t capacity, std::size_t& delivered) {
     return 0;
 }
 
+int CRLE::ReadStored(ByteVector& block, std::size_t capacity) {
+    block.clear();
+    if (!m_open || m_access != kCodecRead) {
+        return Fail(-1, 0, Msg::DecompressFailed);
+    }
+    if (m_position == m_readLimit) {
+        return 1;
+    }
+    if (m_position > m_readLimit || m_readLimit - m_position < kHeaderSize) {
+        return Fail(-3, 0, Msg::DecompressFailed);
+    }
+    try {
+        block.resize(kHeaderSize);
+        std::int64_t got = m_file.Read(block.data(), kHeaderSize);
+        if (got != static_cast<std::int64_t>(kHeaderSize)) {
+            return Fail(-4, got < 0 ? Code(m_file) : 0, Msg::DecompressFailed);
+        }
+        std::uint64_t n = GetLe32(block.data() + 4);
+        if (n > 2 * static_cast<std::uint64_t>(capacity) || n > m_readLimit - m_position - kHeaderSize) {
+            return Fail(-5, 0, Msg::DecompressFailed);
+        }
+        block.resize(kHeaderSize + static_cast<std::size_t>(n));
+        got = m_file.Read(block.data() + kHeaderSize, static_cast<std::size_t>(n));
+        if (got != static_cast<std::int64_t>(n)) {
+            return Fail(-6, got < 0 ? Code(m_file) : 0, Msg::DecompressFailed);
+        }
+        m_position += kHeaderSize + n;
+    } catch (const std::bad_alloc&) {
+        return Fail(-2, ENOMEM, Msg::DecompressFailed);
+    }
+    return 0;
+}
+
+std::int64_t CRLE::DecodeStored(const ByteVector& block, void* buffer, std::size_t capacity) {
+    if (block.size() < kHeaderSize) {
+        return -1;
+    }
+    return RleDecode(block.data() + kHeaderSize, block.size() - kHeaderSize, static_cast<std::uint8_t*>(buffer),
+                     capacity);
+}
+
 int CRLE::CheckEnd() {
     if (!m_open || m_access != kCodecRead) {
         return Fail(-1, 0, Msg::DecompressFailed);

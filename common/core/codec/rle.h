@@ -40,6 +40,15 @@ public:
     // when the block is too large for the 32-bit length field.
     static bool EncodeBlock(const void* buffer, std::size_t length, ByteVector& out);
 
+    // Reading blocks undecoded, for decoding several at once elsewhere: the next
+    // block's stored form (header and encoding) into `block`. Returns 0 for a
+    // block, 1 when the stream stands at its read limit (no block left), or a
+    // failure (a header or block that does not fit, as for Read with `capacity`).
+    int ReadStored(ByteVector& block, std::size_t capacity);
+    // Decodes one stored form into `buffer` of `capacity` bytes: the decoded
+    // length, or -1 when the block is corrupt. Holds no state: any thread, any order.
+    static std::int64_t DecodeStored(const ByteVector& block, void* buffer, std::size_t capacity);
+
 private:
     bool Reserve(std::size_t size);
     void FreeWork();

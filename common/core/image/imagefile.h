@@ -92,6 +92,24 @@ public:
     // its end, when the stream is not whole.
     int ReadBlock(void* buffer, std::size_t size, std::size_t& bytesRead);
 
+    // ReadBlock in three steps, where each block's stored form stands alone (RLE),
+    // so that blocks can be decoded on several threads while the file is read
+    // ahead. ReadStoredBlock hands out the next block undecoded (one thread, in
+    // order): 0, 1 when the data region holds no further block, or a failure whose
+    // text waits for TakeDecodedBlock. DecodeStoredBlock decodes one (any thread,
+    // any order): the decoded length or -1 for a corrupt block. TakeDecodedBlock
+    // then counts the blocks in order, on one thread, with the checks ReadBlock
+    // makes: `readResult` and `decoded` are what the two steps gave, `size` the
+    // bytes still wanted of this block (as for ReadBlock), `taken` the bytes of it
+    // that count. It is called for a block only while data are still missing, and
+    // reports the failures of the other two steps in the order of the data.
+    // DecodesBlocksAlone tells whether a file just begun reading allows this.
+    bool DecodesBlocksAlone() const;
+    int ReadStoredBlock(ByteVector& stored, std::size_t capacity);
+    static std::int64_t DecodeStoredBlock(const ByteVector& stored, void* buffer, std::size_t capacity);
+    int TakeDecodedBlock(int readResult, std::int64_t decoded, std::size_t storedSize, std::size_t size,
+                         std::size_t& taken);
+
     // Prepares writing: takes the source's drive facts and partition list where
     // given, writes the stub (kind 3), opens the codec (kinds 2 and 3), starts the
     // CRC-32 and the progress counter.
@@ -159,6 +177,7 @@ private:
     State m_state = State::Idle;
     std::uint64_t m_sectorsToProcess = 0;
     std::uint64_t m_readPosition = 0; // kinds 0 and 1: file offset of the next data byte
+    std::uint64_t m_takenPosition = 0; // TakeDecodedBlock: file offset after the blocks counted
     // RLE: a decoded block larger than the request, served over the next calls.
     std::vector<std::uint8_t> m_carry;
     std::size_t m_carryAt = 0;

@@ -30,6 +30,7 @@ int CImageFile::BeginRead(std::vector<std::uint8_t>* buffer) {
         return FailWith(-2, static_cast<std::uint32_t>(m_file.LastError()), Msg::SetFilePointerFailed);
     }
     m_readPosition = data.start;
+    m_takenPosition = data.start;
     m_carry.clear();
     m_carryAt = m_carryEnd = 0;
     if (Compressed()) {
@@ -129,6 +130,53 @@ int CImageFile::ReadBlock(void* buffer, std::size_t size, std::size_t& bytesRead
         }
     }
     bytesRead = got;
+    return 0;
+}
+
+bool CImageFile::DecodesBlocksAlone() const {
+    return m_state == State::Reading && Compressed() && m_codec == &m_rle && m_carryAt == m_carryEnd &&
+           m_progress.BytesDone() == 0 && m_takenPosition == m_container.trailer.Data.start;
+}
+
+int CImageFile::ReadStoredBlock(ByteVector& stored, std::size_t capacity) {
+    // Runs ahead of TakeDecodedBlock on another thread: it touches the codec
+    // only, and leaves a failure in the codec's record.
+    return m_rle.ReadStored(stored, capacity);
+}
+
+std::int64_t CImageFile::DecodeStoredBlock(const ByteVector& stored, void* buffer, std::size_t capacity) {
+    return CRLE::DecodeStored(stored, buffer, capacity);
+}
+
+int CImageFile::TakeDecodedBlock(int readResult, std::int64_t decoded, std::size_t storedSize, std::size_t size,
+                                 std::size_t& taken) {
+    taken = 0;
+    if (m_state != State::Reading || m_codec != &m_rle) {
+        return FailWith(-1, 0, Msg::ReadFromFailed);
+    }
+    if (readResult < 0) {
+        return FailFromCodec(-2);
+    }
+    // The stream has no block left while data are still wanted, or the block
+    // does not decode.
+    if (readResult > 0 || decoded < 0) {
+        return FailWith(-3, 0, Msg::DecompressFailed);
+    }
+    const std::uint64_t total = m_progress.BytesTotal();
+    const std::uint64_t done = m_progress.BytesDone();
+    const std::size_t take = std::min(static_cast<std::size_t>(decoded), size);
+    if (done + take < total && take == 0 && size > 0) {
+        return FailWith(-4, 0, Msg::DataRegionShort);
+    }
+    m_progress.Add(take);
+    m_takenPosition += storedSize;
+    // The whole data region has been counted: the stream must end with this
+    // block, which must hold nothing beyond the data.
+    if (done < total && done + take >= total && total == FileInfo().UncompressedSize &&
+        (static_cast<std::size_t>(decoded) > take || m_takenPosition != m_container.trailer.Data.end)) {
+        return FailWith(-5, 0, Msg::DecompressFailed);
+    }
+    taken = take;
     return 0;
 }
 

@@ -206,6 +206,7 @@ BlockPipeline::Outcome BlockPipeline::Run(const Stages& stages) {
             std::uint64_t sequence = 0;
             while (TransferChunk* chunk = shared.free.Pop()) {
                 chunk->length = 0;
+                chunk->status = 0;
                 chunk->encoded.clear();
                 chunk->sequence = sequence;
                 int rc = CallStage(stages.source, *chunk, sourceWhat);
@@ -228,8 +229,16 @@ BlockPipeline::Outcome BlockPipeline::Run(const Stages& stages) {
     }
 
     int targetCode = 0;
+    int settleCode = 0;
     std::string targetWhat;
     while (TransferChunk* chunk = shared.ready.Pop()) {
+        if (stages.settle) {
+            int settled = CallStage(stages.settle, *chunk, targetWhat);
+            if (settled != kFilled) {
+                settleCode = settled == kEnded ? 0 : settled;
+                break;
+            }
+        }
         int rc = CallStage(stages.target, *chunk, targetWhat);
         if (rc != 0) {
             targetCode = rc;
@@ -255,6 +264,10 @@ BlockPipeline::Outcome BlockPipeline::Run(const Stages& stages) {
         outcome.failed = Stage::Target;
         outcome.code = targetCode;
         outcome.exception = targetWhat;
+    } else if (settleCode != 0) {
+        outcome.failed = Stage::Source;
+        outcome.code = settleCode;
+        outcome.exception = targetWhat;
     } else if (transformCode != 0) {
         outcome.failed = Stage::Transform;
         outcome.code = transformCode;
@@ -272,6 +285,7 @@ BlockPipeline::Outcome BlockPipeline::RunInline(const Stages& stages) {
     TransferChunk& chunk = m_chunks.front();
     for (;;) {
         chunk.length = 0;
+        chunk.status = 0;
         chunk.encoded.clear();
         std::string what;
         int rc = CallStage(stages.source, chunk, what);
@@ -283,6 +297,9 @@ BlockPipeline::Outcome BlockPipeline::RunInline(const Stages& stages) {
         }
         if (stages.transform && (rc = CallStage(stages.transform, chunk, what)) != 0) {
             return Outcome{Stage::Transform, rc, false, what};
+        }
+        if (stages.settle && (rc = CallStage(stages.settle, chunk, what)) != kFilled) {
+            return rc == kEnded ? outcome : Outcome{Stage::Source, rc, false, what};
         }
         if ((rc = CallStage(stages.target, chunk, what)) != 0) {
             return Outcome{Stage::Target, rc, false, what};

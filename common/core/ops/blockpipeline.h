@@ -19,6 +19,7 @@ struct TransferChunk {
     std::uint64_t offset = 0;   // where the data stand in the transfer, in bytes from its start
     std::uint64_t sequence = 0; // the block's place in the transfer, from 0
     ByteVector encoded;         // the middle stage's output for this block (may be empty)
+    int status = 0;             // a stage's word on the block for a later stage (0 unless set)
 };
 
 // The one loop of every operation that moves blocks: a source fills blocks, an
@@ -32,9 +33,12 @@ struct TransferChunk {
 // and `afterBlock` on the thread that calls Run. The order of the bytes is the
 // order of a plain loop; only the scheduling overlaps.
 //
-// A middle stage whose blocks stand alone (RLE encoding: no state carried from
+// A middle stage whose blocks stand alone (RLE coding: no state carried from
 // one block to the next) may run on several threads at once, each on a block
 // of its own (`transformThreads`); the target still takes the blocks in order.
+// A source may leave part of its work to such a middle stage (decoding) and
+// finish each block in order in `settle`, just before the target takes it;
+// `settle` may also end the transfer there, dropping the blocks read ahead.
 //
 // Stopping: when the target or the middle stage fails, or `afterBlock` asks to
 // stop (a cancel request), the blocks still in flight are dropped unwritten, so
@@ -61,6 +65,11 @@ public:
         // transform that may be called for different blocks at the same time,
         // in any order.
         unsigned transformThreads = 1;
+        // Optional: the source's last word on a block, in order on the target's
+        // thread: kFilled (the target takes it), kEnded (the transfer is
+        // complete: this block and those after it are dropped) or a failure,
+        // which counts as the source's.
+        std::function<int(TransferChunk&)> settle;
         // Takes a block: 0 or a failure.
         std::function<int(TransferChunk&)> target;
         // Optional, after every block the target took: false stops the

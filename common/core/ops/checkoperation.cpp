@@ -32,11 +32,11 @@ int CheckOperation::Run(OperationContext& context) {
 
     ImageBlockSource source(m_image, bytes, blockSize, context);
     BlockPipeline::Stages stages;
-    stages.source = [&](TransferChunk& chunk) { return source.Fill(chunk); };
     stages.target = [&](TransferChunk& chunk) {
         crc.Update(chunk.data, chunk.length);
         return 0;
     };
+    source.Install(stages);
     const BlockPipeline::Outcome outcome = RunTransfer(context, blockSize, stages, 0, &m_progress);
     context.PostFinalUpdate();
     if (!outcome.Ok()) {

@@ -39,8 +39,8 @@ int ConvertOperation::Run(OperationContext& context) {
     ImageBlockSource source(m_source, SectorsToProcess(info) * info.BYTESPERSEC, blockSize, context);
     ImageBlockTarget target(m_destination, blockSize);
     BlockPipeline::Stages stages;
-    stages.source = [&](TransferChunk& chunk) { return source.Fill(chunk); };
     target.Install(stages);
+    source.Install(stages);
     const BlockPipeline::Outcome outcome = RunTransfer(context, blockSize, stages, 0);
     context.PostFinalUpdate();
     if (!outcome.Ok()) {

@@ -54,19 +54,31 @@ private:
 };
 
 // Reads the sectors to process of an image file that is open and begun reading,
-// in blocks of `blockSize` bytes.
+// in blocks of `blockSize` bytes. Where the file's blocks decode alone (RLE) and
+// the transfer has no other middle stage, they are read ahead undecoded, decoded
+// on one thread per core, and counted in order before the target takes them;
+// the failures of any step are reported in the order of the data, as the
+// source's.
 class ImageBlockSource {
 public:
     ImageBlockSource(CImageFile& image, std::uint64_t bytes, std::uint32_t blockSize,
                      OperationContext& context);
-    int Fill(TransferChunk& chunk);
+    // Makes this object the source of `stages`: after any middle stage of the
+    // target has been installed.
+    void Install(BlockPipeline::Stages& stages);
 
 private:
+    int Fill(TransferChunk& chunk);
+    int FillStored(TransferChunk& chunk);
+    int Decode(TransferChunk& chunk);
+    int Settle(TransferChunk& chunk);
+
     CImageFile& m_image;
     OperationContext& m_context;
     std::uint64_t m_total;
     std::uint32_t m_blockSize;
-    std::uint64_t m_offset = 0;
+    std::uint64_t m_offset = 0;    // bytes delivered (decoding: counted by Settle)
+    bool m_streamEnded = false;    // decoding: the reading thread has met the end
 };
 
 // Blocks of one repeated content (the passes of an erase): `bytes` bytes in

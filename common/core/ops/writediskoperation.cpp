@@ -68,8 +68,8 @@ int WriteDiskOperation::RunDisk(OperationContext& context) {
 
     ImageBlockSource source(m_image, SectorsToProcess(info) * info.BYTESPERSEC, m_blockSize, context);
     BlockPipeline::Stages stages;
-    stages.source = [&](TransferChunk& chunk) { return source.Fill(chunk); };
     stages.target = [&](TransferChunk& chunk) { return WriteBlockToDrive(m_drive, chunk); };
+    source.Install(stages);
     const BlockPipeline::Outcome outcome =
         RunTransfer(context, m_blockSize, stages, kPhaseWriting, &m_progress);
     context.PostFinalUpdate();
@@ -136,7 +136,6 @@ int WriteDiskOperation::RunFloppyPass(OperationContext& context, Pass pass) {
 
     ImageBlockSource source(m_image, bytes, m_blockSize, context);
     BlockPipeline::Stages stages;
-    stages.source = [&](TransferChunk& chunk) { return source.Fill(chunk); };
     std::uint32_t phase = kPhaseWriting;
     switch (pass) {
     case Pass::Format:
@@ -151,6 +150,7 @@ int WriteDiskOperation::RunFloppyPass(OperationContext& context, Pass pass) {
         stages.target = [&](TransferChunk& chunk) { return VerifyTrack(chunk); };
         break;
     }
+    source.Install(stages);
     const BlockPipeline::Outcome outcome = RunTransfer(context, m_blockSize, stages, phase, &m_progress);
     if (!outcome.Ok()) {
         return ReportFailure(

@@ -25,6 +25,8 @@ struct Transfer {
     int failTargetAt = -1;
     int stopAfter = -1; // afterBlock says stop after this many blocks
     int throwInTargetAt = -1;
+    int settleEndAt = -1; // settle (installed when either is set) ends the transfer here
+    int failSettleAt = -1;
 
     std::atomic<int> produced{0};
     std::atomic<int> maxAhead{0};
@@ -66,6 +68,16 @@ struct Transfer {
             chunk.encoded.assign(chunk.data, chunk.data + 16);
             return 0;
         };
+        if (settleEndAt >= 0 || failSettleAt >= 0) {
+            stages.settle = [this, next = 0](TransferChunk& chunk) mutable {
+                const int n = static_cast<int>(chunk.offset / kBlock);
+                contentRight = contentRight && n == next++;
+                if (n == settleEndAt) {
+                    return BlockPipeline::kEnded;
+                }
+                return n == failSettleAt ? -10 : BlockPipeline::kFilled;
+            };
+        }
         stages.target = [this](TransferChunk& chunk) {
             Pause(rng);
             const int n = static_cast<int>(chunk.offset / kBlock);
@@ -157,6 +169,10 @@ TEST(BlockPipelineTest, Endings) {
         {"target fails", &Transfer::failTargetAt, 57, BlockPipeline::Stage::Target, -9, 57, 57},
         {"target throws", &Transfer::throwInTargetAt, 57, BlockPipeline::Stage::Target, BlockPipeline::kThrew,
          57, 57},
+        // The source's last word, in order before the target: an end there is
+        // a clean end that drops what was read ahead, a failure is the source's.
+        {"settle ends", &Transfer::settleEndAt, 57, BlockPipeline::Stage::None, 0, 57, 57},
+        {"settle fails", &Transfer::failSettleAt, 57, BlockPipeline::Stage::Source, -10, 57, 57},
     };
     for (const Case& c : cases) {
         Transfer transfer;
@@ -168,6 +184,7 @@ TEST(BlockPipelineTest, Endings) {
         EXPECT_GE(transfer.order.size(), c.writtenAtLeast) << c.name;
         EXPECT_LE(transfer.order.size(), c.writtenAtMost) << c.name;
         EXPECT_TRUE(transfer.InOrder()) << c.name;
+        EXPECT_TRUE(transfer.contentRight) << c.name;
         if (c.code == BlockPipeline::kThrew) {
             EXPECT_EQ(outcome.exception, "no room");
         }
