@@ -194,16 +194,20 @@ int CRLE::ReadStored(ByteVector& block, std::size_t capacity) {
         return Fail(-3, 0, Msg::DecompressFailed);
     }
     try {
-        block.resize(kHeaderSize);
-        std::int64_t got = m_file.Read(block.data(), kHeaderSize);
+        // Room for the largest block allowed, once: a buffer that grew block by
+        // block would cost a fresh allocation, and its page faults, each time.
+        block.reserve(kHeaderSize + 2 * capacity);
+        std::uint8_t header[kHeaderSize];
+        std::int64_t got = m_file.Read(header, kHeaderSize);
         if (got != static_cast<std::int64_t>(kHeaderSize)) {
             return Fail(-4, got < 0 ? Code(m_file) : 0, Msg::DecompressFailed);
         }
-        std::uint64_t n = GetLe32(block.data() + 4);
+        std::uint64_t n = GetLe32(header + 4);
         if (n > 2 * static_cast<std::uint64_t>(capacity) || n > m_readLimit - m_position - kHeaderSize) {
             return Fail(-5, 0, Msg::DecompressFailed);
         }
         block.resize(kHeaderSize + static_cast<std::size_t>(n));
+        std::copy_n(header, kHeaderSize, block.data());
         got = m_file.Read(block.data() + kHeaderSize, static_cast<std::size_t>(n));
         if (got != static_cast<std::int64_t>(n)) {
             return Fail(-6, got < 0 ? Code(m_file) : 0, Msg::DecompressFailed);
