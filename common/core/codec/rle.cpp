@@ -223,8 +223,8 @@ std::int64_t CRLE::DecodeStored(const ByteVector& block, void* buffer, std::size
     if (block.size() < kHeaderSize) {
         return -1;
     }
-    return RleDecode(block.data() + kHeaderSize, block.size() - kHeaderSize, static_cast<std::uint8_t*>(buffer),
-                     capacity);
+    return RleDecode(block.data() + kHeaderSize, block.size() - kHeaderSize,
+                     static_cast<std::uint8_t*>(buffer), capacity);
 }
 
 int CRLE::CheckEnd() {

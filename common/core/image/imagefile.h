@@ -176,7 +176,7 @@ private:
     ByteVector m_encoded; // WriteBlock's and EndWrite's compressed bytes
     State m_state = State::Idle;
     std::uint64_t m_sectorsToProcess = 0;
-    std::uint64_t m_readPosition = 0; // kinds 0 and 1: file offset of the next data byte
+    std::uint64_t m_readPosition = 0;  // kinds 0 and 1: file offset of the next data byte
     std::uint64_t m_takenPosition = 0; // TakeDecodedBlock: file offset after the blocks counted
     // RLE: a decoded block larger than the request, served over the next calls.
     std::vector<std::uint8_t> m_carry;

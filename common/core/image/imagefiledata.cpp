@@ -148,8 +148,8 @@ std::int64_t CImageFile::DecodeStoredBlock(const ByteVector& stored, void* buffe
     return CRLE::DecodeStored(stored, buffer, capacity);
 }
 
-int CImageFile::TakeDecodedBlock(int readResult, std::int64_t decoded, std::size_t storedSize, std::size_t size,
-                                 std::size_t& taken) {
+int CImageFile::TakeDecodedBlock(int readResult, std::int64_t decoded, std::size_t storedSize,
+                                 std::size_t size, std::size_t& taken) {
     taken = 0;
     if (m_state != State::Reading || m_codec != &m_rle) {
         return FailWith(-1, 0, Msg::ReadFromFailed);

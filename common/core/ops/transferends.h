@@ -77,8 +77,8 @@ private:
     OperationContext& m_context;
     std::uint64_t m_total;
     std::uint32_t m_blockSize;
-    std::uint64_t m_offset = 0;    // bytes delivered (decoding: counted by Settle)
-    bool m_streamEnded = false;    // decoding: the reading thread has met the end
+    std::uint64_t m_offset = 0; // bytes delivered (decoding: counted by Settle)
+    bool m_streamEnded = false; // decoding: the reading thread has met the end
 };
 
 // Blocks of one repeated content (the passes of an erase): `bytes` bytes in

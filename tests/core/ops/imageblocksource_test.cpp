@@ -26,8 +26,8 @@ Bytes Ramp(std::size_t length) {
 
 struct Delivered {
     BlockPipeline::Outcome outcome;
-    std::string error;   // the image's text after a failure
-    Bytes data;          // what the target took, placed by the chunks' offsets
+    std::string error; // the image's text after a failure
+    Bytes data;        // what the target took, placed by the chunks' offsets
     bool offsetsInOrder = true;
     bool decodedAside = false; // the transfer decoded in its middle stage
 };
@@ -121,27 +121,38 @@ TEST_F(ImageBlockSourceTest, DecodedOnSeveralThreadsLikeOneAfterTheOther) {
         return blocks;
     };
     const std::vector<Case> cases = {
-        {"whole image", [&](const std::string& p) { Write(p, 1000, 1000, Blocks(disk)); }, false, true, disk, 0},
+        {"whole image", [&](const std::string& p) { Write(p, 1000, 1000, Blocks(disk)); }, false, true, disk,
+         0},
         // The used part of a whole image: the blocks read ahead past it are
         // dropped, and the stream's end is not demanded.
         {"used part", [&](const std::string& p) { Write(p, 1000, 300, Blocks(disk)); }, true, true,
          Slice(disk, 0, 300 * 512), 0},
         // Smaller blocks than the transfer's: each delivers what it holds.
-        {"smaller blocks", [&](const std::string& p) { Write(p, 1000, 1000, Blocks(disk, 8192)); }, false, true,
-         disk, 0},
+        {"smaller blocks", [&](const std::string& p) { Write(p, 1000, 1000, Blocks(disk, 8192)); }, false,
+         true, disk, 0},
         {"data region short",
-         [&](const std::string& p) { Write(p, 1000, 1000, Blocks(Slice(disk, 0, 700 * 512))); }, false, false, {},
+         [&](const std::string& p) { Write(p, 1000, 1000, Blocks(Slice(disk, 0, 700 * 512))); },
+         false,
+         false,
+         {},
          700 * 512},
         // The stream goes on after the data: the block that completes them fails.
-        {"a block more than the data", [&](const std::string& p) { Write(p, 1000, 1000, withExtra(Ramp(100))); },
-         false, false, {}, 7 * kBlock},
+        {"a block more than the data",
+         [&](const std::string& p) { Write(p, 1000, 1000, withExtra(Ramp(100))); },
+         false,
+         false,
+         {},
+         7 * kBlock},
         {"last block longer than the data",
          [&](const std::string& p) {
              Bytes longer = disk;
              longer.resize(8 * kBlock, 0x11);
              Write(p, 1000, 1000, Blocks(longer));
          },
-         false, false, {}, 7 * kBlock},
+         false,
+         false,
+         {},
+         7 * kBlock},
         // The first block's encoding ends on a pair without its count.
         {"corrupt block",
          [&](const std::string& p) {
@@ -151,7 +162,10 @@ TEST_F(ImageBlockSourceTest, DecodedOnSeveralThreadsLikeOneAfterTheOther) {
              file[start + CRLE::kHeaderSize + kBlock - 1] = 5;
              WriteWholeFile(p, file);
          },
-         false, false, {}, 0},
+         false,
+         false,
+         {},
+         0},
         // The second block's length field claims more than a block can hold.
         {"impossible block length",
          [&](const std::string& p) {
@@ -160,7 +174,10 @@ TEST_F(ImageBlockSourceTest, DecodedOnSeveralThreadsLikeOneAfterTheOther) {
              PutLe32(file.data() + start + CRLE::kHeaderSize + kBlock + 4, 3 * kBlock);
              WriteWholeFile(p, file);
          },
-         false, false, {}, kBlock},
+         false,
+         false,
+         {},
+         kBlock},
         // Damage behind the blocks a used-part read needs is never met.
         {"damage past the used part",
          [&](const std::string& p) {
