@@ -10,34 +10,25 @@ SystemDriveCatalog::SystemDriveCatalog(const CSettings& settings, platform::Devi
 
 bool SystemDriveCatalog::FindDrive(const DriveArgument& argument, CDiskDrive& drive) {
     CErrorInfo error;
-    DriveList physical;
-    // A drive that cannot be described ends the enumeration; the drives found
-    // before it still count.
-    EnumeratePhysicalDrives(physical, static_cast<int>(m_settings.PhysicalDrives), error, m_system);
+    const int physical = static_cast<int>(m_settings.PhysicalDrives);
+    // Only the named drive is described, not every disk of the system: that
+    // costs a file system probe per partition, for nothing.
     if (argument.kind == DriveArgument::Kind::PhysicalNumber) {
-        for (const CDiskDrive& candidate : physical) {
-            if (candidate.PhysicalNumber() >= 0 &&
-                static_cast<std::uint32_t>(candidate.PhysicalNumber()) == argument.number) {
-                drive = candidate;
-                return true;
-            }
-        }
-        return false;
+        const auto numbered = [&](const std::string&, int number) {
+            return number >= 0 && static_cast<std::uint32_t>(number) == argument.number;
+        };
+        return FindPhysicalDrive(numbered, physical, drive, error, m_system) == 1;
     }
     const std::string resolved = platform::ResolvedPath(argument.path);
-    const auto named = [&](const CDiskDrive& candidate) {
-        return candidate.Name() == argument.path || candidate.Name() == resolved;
-    };
-    for (const CDiskDrive& candidate : physical) {
-        if (named(candidate)) {
-            drive = candidate;
-            return true;
-        }
+    const auto named = [&](const std::string& name) { return name == argument.path || name == resolved; };
+    if (FindPhysicalDrive([&](const std::string& path, int) { return named(path); }, physical, drive, error,
+                          m_system) == 1) {
+        return true;
     }
     DriveList logical;
     EnumerateLogicalDrives(logical, static_cast<int>(m_settings.LogicalDrives), error, m_system);
     for (const CDiskDrive& candidate : logical) {
-        if (named(candidate)) {
+        if (named(candidate.Name())) {
             drive = candidate;
             return true;
         }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,3 +207,9 @@ int EnumerateLogicalDrives(DriveList& list, int show, CErrorInfo& error,
 // failing drive's message in `error` (the drives found before it stay listed).
 int EnumeratePhysicalDrives(DriveList& list, int show, CErrorInfo& error,
                             platform::DeviceSystem& system = platform::DefaultDeviceSystem());
+// The one drive of that list for which `wanted(device path, number)` holds,
+// described alone: the other disks are numbered, not opened. 1 when found, 0
+// when no readable drive is wanted (or `show` is 0), -1 with the drive's message
+// in `error` when the wanted one cannot be described.
+int FindPhysicalDrive(const std::function<bool(const std::string&, int)>& wanted, int show, CDiskDrive& drive,
+                      CErrorInfo& error, platform::DeviceSystem& system = platform::DefaultDeviceSystem());

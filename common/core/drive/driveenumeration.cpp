@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -65,11 +66,12 @@ int EnumerateLogicalDrives(DriveList& list, int show, CErrorInfo& error, platfor
     return 0;
 }
 
-int EnumeratePhysicalDrives(DriveList& list, int show, CErrorInfo& error, platform::DeviceSystem& system) {
-    list.clear();
-    if (show == 0) {
-        return 0;
-    }
+namespace {
+
+// The whole disks that count as physical drives, in the order of kernel names,
+// each with its number: its position among all of them, readable or not.
+int PhysicalCandidates(platform::DeviceSystem& system, CErrorInfo& error,
+                       std::vector<std::pair<platform::BlockDeviceFacts, int>>& candidates) {
     std::vector<platform::BlockDeviceFacts> devices;
     if (int code = system.ListBlockDevices(devices); code != 0) {
         error.SetError(static_cast<std::uint32_t>(code), Msg::OpenFailed, "/sys/block");
@@ -77,21 +79,59 @@ int EnumeratePhysicalDrives(DriveList& list, int show, CErrorInfo& error, platfo
     }
     SortByKernelName(devices);
     int number = 0;
-    for (const platform::BlockDeviceFacts& device : devices) {
-        if (device.isPartition || !IsPhysicalDriveCandidate(device)) {
-            continue;
+    for (platform::BlockDeviceFacts& device : devices) {
+        if (!device.isPartition && IsPhysicalDriveCandidate(device)) {
+            candidates.emplace_back(std::move(device), number++);
         }
-        // Numbered among all disks, so that a number names the same disk whoever asks.
-        const int position = number++;
+    }
+    return 0;
+}
+
+} // namespace
+
+int EnumeratePhysicalDrives(DriveList& list, int show, CErrorInfo& error, platform::DeviceSystem& system) {
+    list.clear();
+    if (show == 0) {
+        return 0;
+    }
+    std::vector<std::pair<platform::BlockDeviceFacts, int>> candidates;
+    if (PhysicalCandidates(system, error, candidates) != 0) {
+        return -1;
+    }
+    for (const auto& [device, number] : candidates) {
         if (!system.MayRead(device.devicePath)) {
             continue;
         }
         CDiskDrive drive(system);
-        if (drive.InitPhysical(device.devicePath, position) != 0) {
+        if (drive.InitPhysical(device.devicePath, number) != 0) {
             error = drive.Error();
             return -1;
         }
         list.push_back(drive);
+    }
+    return 0;
+}
+
+int FindPhysicalDrive(const std::function<bool(const std::string&, int)>& wanted, int show, CDiskDrive& drive,
+                      CErrorInfo& error, platform::DeviceSystem& system) {
+    if (show == 0) {
+        return 0;
+    }
+    std::vector<std::pair<platform::BlockDeviceFacts, int>> candidates;
+    if (PhysicalCandidates(system, error, candidates) != 0) {
+        return -1;
+    }
+    for (const auto& [device, number] : candidates) {
+        if (!wanted(device.devicePath, number) || !system.MayRead(device.devicePath)) {
+            continue;
+        }
+        CDiskDrive found(system);
+        if (found.InitPhysical(device.devicePath, number) != 0) {
+            error = found.Error();
+            return -1;
+        }
+        drive = found;
+        return 1;
     }
     return 0;
 }

@@ -3,6 +3,8 @@
 
 #include "drivefixture.h"
 
+#include <functional>
+
 namespace {
 
 class DriveEnumerationTest : public DriveFixture {
@@ -82,6 +84,55 @@ TEST_F(DriveEnumerationTest, FailingDriveEndsThePhysicalList) {
     EXPECT_EQ(EnumeratePhysicalDrives(list, 1, error, m_system), -1);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"/dev/loop2", "/dev/loop10", "/dev/sdb"}));
     EXPECT_NE(error.Text.find("Failed to open /dev/sdc."), std::string::npos);
+}
+
+// One drive looked up by path or number is the drive the whole list holds,
+// and the other disks are not opened for it: one that fails does not matter.
+TEST_F(DriveEnumerationTest, FindsOneDriveWithoutDescribingTheOthers) {
+    m_system.Get("sdb").openError = EIO;
+    const auto byPath = [](const std::string& name) {
+        return [name](const std::string& path, int) { return path == name; };
+    };
+    const auto byNumber = [](int wanted) {
+        return [wanted](const std::string&, int number) { return number == wanted; };
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string&, int)> wanted;
+        int show;
+        int result;
+        const char* found; // its name, or the start of the failure's text
+        int number;
+    };
+    const Case cases[] = {
+        {"by path", byPath("/dev/sdd"), 1, 1, "/dev/sdd", 5},
+        {"by number", byNumber(4), 1, 1, "/dev/sdc", 4},
+        {"not shown", byPath("/dev/sdd"), 0, 0, "", 0},
+        {"not a physical drive", byPath("/dev/sr0"), 1, 0, "", 0},
+        {"may not be opened", byNumber(2), 1, 0, "", 0},
+        {"fails to open", byPath("/dev/sdb"), 1, -1, "Failed to open /dev/sdb.", 0},
+    };
+    for (const Case& c : cases) {
+        CDiskDrive drive(m_system);
+        CErrorInfo error;
+        EXPECT_EQ(FindPhysicalDrive(c.wanted, c.show, drive, error, m_system), c.result) << c.name;
+        if (c.result == 1) {
+            EXPECT_EQ(drive.Name(), c.found) << c.name;
+            EXPECT_EQ(drive.PhysicalNumber(), c.number) << c.name;
+            EXPECT_EQ(drive.Info().DRIVETYPE, "Physical Drive") << c.name;
+        } else if (c.result < 0) {
+            EXPECT_NE(error.Text.find(c.found), std::string::npos) << c.name << ": " << error.Text;
+        }
+    }
+    // The full list stops at the failing disk; the lookup reaches past it.
+    m_system.Get("sdb").openError = 0;
+    DriveList list;
+    CErrorInfo error;
+    ASSERT_EQ(EnumeratePhysicalDrives(list, 1, error, m_system), 0);
+    CDiskDrive sdd(m_system);
+    ASSERT_EQ(FindPhysicalDrive(byPath("/dev/sdd"), 1, sdd, error, m_system), 1);
+    EXPECT_EQ(sdd.Info().SECTORSTOTAL, list.back().Info().SECTORSTOTAL);
+    EXPECT_EQ(sdd.DriveLetters(), list.back().DriveLetters());
 }
 
 } // namespace
