@@ -252,7 +252,11 @@ int CImageFile::EncodeBlock(const void* buffer, std::size_t size, ByteVector& en
         m_encodeError = m_codec->Error();
         return -2;
     }
-    m_crc.Update(buffer, size);
+    // A raw image has no sections to hold a checksum: reading a disk into one
+    // costs no more than the copy.
+    if (Kind() != kImageRaw) {
+        m_crc.Update(buffer, size);
+    }
     return 0;
 }
 

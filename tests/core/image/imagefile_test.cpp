@@ -57,7 +57,7 @@ TEST_P(ImageFileRoundTrip, WritesAndReadsBack) {
     writer.SetStubSource(MakeStandInProgram(dir.Path()));
     writer.FileInfo().Description = "Stick & <backup>";
     ASSERT_EQ(WriteImage(writer, path, drive, partitions, data, r.method), 0) << writer.Error().Text;
-    EXPECT_EQ(writer.RunningCrc(), ZlibCrc(data));
+    EXPECT_EQ(writer.RunningCrc(), writer.Kind() == kImageRaw ? 0u : ZlibCrc(data));
 
     CImageFile reader;
     Bytes back;
