@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -147,14 +148,7 @@ int LinuxBlockDevice::Ioctl(unsigned long request, void* argument) {
     return rc < 0 ? errno : 0;
 }
 
-int LinuxBlockDevice::Read(void* buffer, std::size_t size, std::size_t& done) {
-    int error = ReadFully(m_fd, m_position, buffer, size, done);
-    m_position += done;
-    return error;
-}
-
-int LinuxBlockDevice::ReadDirect(void* buffer, std::size_t size, std::size_t& done) {
-    done = 0;
+int LinuxBlockDevice::OpenDirect() {
     if (m_directFd < 0) {
         // Reopening the descriptor through /proc reaches the very device already
         // open, even if its node has been replaced since.
@@ -163,6 +157,45 @@ int LinuxBlockDevice::ReadDirect(void* buffer, std::size_t size, std::size_t& do
         if (m_directFd < 0) {
             return errno;
         }
+    }
+    return 0;
+}
+
+// Whole aligned blocks, as a transfer reads them, bypass the page cache: a disk
+// read from end to end would otherwise push everything else out of memory, and
+// the copy through the cache costs as much again. Anything else, and every read
+// of a device that refuses direct I/O, goes through the cache.
+bool LinuxBlockDevice::ReadsAround(const void* buffer, std::size_t size) {
+    constexpr std::size_t kAlign = 4096; // the largest logical sector size in use
+    if (m_directRefused || size == 0 || size % kAlign != 0 || m_position % kAlign != 0 ||
+        reinterpret_cast<std::uintptr_t>(buffer) % kAlign != 0) {
+        return false;
+    }
+    if (OpenDirect() != 0) {
+        m_directRefused = true;
+        return false;
+    }
+    return true;
+}
+
+int LinuxBlockDevice::Read(void* buffer, std::size_t size, std::size_t& done) {
+    int error = EINVAL;
+    if (ReadsAround(buffer, size)) {
+        error = ReadFully(m_directFd, m_position, buffer, size, done);
+        // EINVAL: the device or its driver takes no direct I/O after all.
+        m_directRefused = error == EINVAL;
+    }
+    if (error == EINVAL) {
+        error = ReadFully(m_fd, m_position, buffer, size, done);
+    }
+    m_position += done;
+    return error;
+}
+
+int LinuxBlockDevice::ReadDirect(void* buffer, std::size_t size, std::size_t& done) {
+    done = 0;
+    if (int error = OpenDirect(); error != 0) {
+        return error;
     }
     const std::size_t alignedSize = (size + 4095) / 4096 * 4096;
     AlignedBuffer bounce(alignedSize == 0 ? 4096 : alignedSize);

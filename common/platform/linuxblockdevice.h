@@ -42,11 +42,14 @@ public:
 private:
     LinuxBlockDevice(std::string path, int fd, bool noMedium);
     int Ioctl(unsigned long request, void* argument);
+    int OpenDirect();
+    bool ReadsAround(const void* buffer, std::size_t size);
 
     std::string m_path;
     std::string m_sysfsPath; // of the device number, to notice when the device goes
     int m_fd = -1;
-    int m_directFd = -1; // opened on first use
+    int m_directFd = -1;          // opened on first use
+    bool m_directRefused = false; // bulk reads go through the page cache
     int m_lockFd = -1;
     unsigned m_floppyUnit = 0;
     bool m_noMedium = false;
