@@ -2,6 +2,7 @@
 #include "core/codec/crc32.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 // libdeflate carries the pre- and post-inversion itself: it continues from a
 // finished value, so the running value is always the CRC of the bytes so far.
@@ -15,4 +16,10 @@ std::uint32_t Crc32::Of(const void* data, std::size_t length) {
     Crc32 crc;
     crc.Update(data, length);
     return crc.Value();
+}
+
+void Crc32::Append(std::uint32_t crc, std::uint64_t length) {
+    if (length > 0) {
+        m_value = static_cast<std::uint32_t>(crc32_combine(m_value, crc, static_cast<z_off_t>(length)));
+    }
 }

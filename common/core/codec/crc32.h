@@ -12,6 +12,9 @@ class Crc32 {
 public:
     void Reset() { m_value = 0; }
     void Update(const void* data, std::size_t length);
+    // Continues as if the `length` bytes whose own CRC is `crc` had been given to
+    // Update: blocks checksummed apart, on other threads, are joined in order.
+    void Append(std::uint32_t crc, std::uint64_t length);
     // The CRC of every byte given since the last Reset.
     std::uint32_t Value() const { return m_value; }
 

@@ -131,12 +131,14 @@ public:
 
     // The same on more threads, where each block's stored form stands alone (RLE):
     // EncodeBlockAlone may then run for several blocks at the same time, in any
-    // order, alongside the writing; WriteEncodedAlone takes the blocks in order,
-    // into the CRC-32 and the file. EncodesBlocksAlone tells whether a writing
+    // order, alongside the writing; it gives the block's own CRC-32 too.
+    // WriteEncodedAlone takes the blocks in order, into the file and, by that
+    // CRC, into the file's CRC-32. EncodesBlocksAlone tells whether a writing
     // file's codec allows it for blocks of up to `blockSize` bytes.
     bool EncodesBlocksAlone(std::size_t blockSize) const;
-    static int EncodeBlockAlone(const void* buffer, std::size_t size, ByteVector& encoded);
-    int WriteEncodedAlone(const void* buffer, std::size_t size, const ByteVector& encoded);
+    static int EncodeBlockAlone(const void* buffer, std::size_t size, ByteVector& encoded,
+                                std::uint32_t& crc);
+    int WriteEncodedAlone(const void* buffer, std::size_t size, const ByteVector& encoded, std::uint32_t crc);
     // Closes the data region and completes the file facts; the drive's sector
     // counts then describe exactly the sectors written.
     int EndWrite();

@@ -286,17 +286,21 @@ bool CImageFile::EncodesBlocksAlone(std::size_t blockSize) const {
            RleMaxEncodedSize(blockSize) <= 0xFFFFFFFFu;
 }
 
-int CImageFile::EncodeBlockAlone(const void* buffer, std::size_t size, ByteVector& encoded) {
+int CImageFile::EncodeBlockAlone(const void* buffer, std::size_t size, ByteVector& encoded,
+                                 std::uint32_t& crc) {
     // The RLE codec's Encode holds no state: the block goes straight to its
-    // encoder, which any number of threads may run at once.
+    // encoder, which any number of threads may run at once. The checksum is
+    // taken here too, so that the thread writing in order only joins it.
+    crc = Crc32::Of(buffer, size);
     return CRLE::EncodeBlock(buffer, size, encoded) ? 0 : -2;
 }
 
-int CImageFile::WriteEncodedAlone(const void* buffer, std::size_t size, const ByteVector& encoded) {
+int CImageFile::WriteEncodedAlone(const void* buffer, std::size_t size, const ByteVector& encoded,
+                                  std::uint32_t crc) {
     if (int rc = WriteEncoded(buffer, size, encoded); rc != 0) {
         return rc;
     }
-    m_crc.Update(buffer, size);
+    m_crc.Append(crc, size);
     return 0;
 }
 

@@ -207,6 +207,7 @@ BlockPipeline::Outcome BlockPipeline::Run(const Stages& stages) {
             while (TransferChunk* chunk = shared.free.Pop()) {
                 chunk->length = 0;
                 chunk->status = 0;
+                chunk->crc = 0;
                 chunk->encoded.clear();
                 chunk->sequence = sequence;
                 int rc = CallStage(stages.source, *chunk, sourceWhat);
@@ -286,6 +287,7 @@ BlockPipeline::Outcome BlockPipeline::RunInline(const Stages& stages) {
     for (;;) {
         chunk.length = 0;
         chunk.status = 0;
+        chunk.crc = 0;
         chunk.encoded.clear();
         std::string what;
         int rc = CallStage(stages.source, chunk, what);

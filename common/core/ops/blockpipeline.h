@@ -20,6 +20,7 @@ struct TransferChunk {
     std::uint64_t sequence = 0; // the block's place in the transfer, from 0
     ByteVector encoded;         // the middle stage's output for this block (may be empty)
     int status = 0;             // a stage's word on the block for a later stage (0 unless set)
+    std::uint32_t crc = 0;      // the CRC-32 of the data, where a middle stage took it
 };
 
 // The one loop of every operation that moves blocks: a source fills blocks, an

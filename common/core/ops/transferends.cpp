@@ -201,12 +201,12 @@ void ImageBlockTarget::Install(BlockPipeline::Stages& stages) {
 }
 
 int ImageBlockTarget::Encode(TransferChunk& chunk) {
-    return m_alone ? CImageFile::EncodeBlockAlone(chunk.data, chunk.length, chunk.encoded)
+    return m_alone ? CImageFile::EncodeBlockAlone(chunk.data, chunk.length, chunk.encoded, chunk.crc)
                    : m_image.EncodeBlock(chunk.data, chunk.length, chunk.encoded);
 }
 
 int ImageBlockTarget::Write(TransferChunk& chunk) {
-    return m_alone ? m_image.WriteEncodedAlone(chunk.data, chunk.length, chunk.encoded)
+    return m_alone ? m_image.WriteEncodedAlone(chunk.data, chunk.length, chunk.encoded, chunk.crc)
                    : m_image.WriteEncoded(chunk.data, chunk.length, chunk.encoded);
 }
 

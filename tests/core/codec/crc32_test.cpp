@@ -46,4 +46,31 @@ TEST(Crc32Test, RunningValueOverPiecesEqualsTheWhole) {
     EXPECT_EQ(crc.Value(), 0xCBF43926u);
 }
 
+// Pieces checksummed apart and joined in order give the CRC of the whole, also
+// with empty pieces, at the start and at the end.
+TEST(Crc32Test, PiecesJoinedByTheirOwnChecksums) {
+    std::mt19937 rng(5);
+    std::vector<std::uint8_t> data(300000);
+    for (auto& b : data) {
+        b = static_cast<std::uint8_t>(rng());
+    }
+    const std::vector<std::vector<std::size_t>> cuts = {
+        {}, {0}, {1}, {299999}, {0, 0, 150000}, {65536, 131072, 196608, 262144}, {7, 100003, 100003, 300000},
+    };
+    for (const auto& at : cuts) {
+        Crc32 joined;
+        std::size_t from = 0;
+        for (std::size_t to : at) {
+            joined.Append(Crc32::Of(data.data() + from, to - from), to - from);
+            from = to;
+        }
+        joined.Append(Crc32::Of(data.data() + from, data.size() - from), data.size() - from);
+        EXPECT_EQ(joined.Value(), BitwiseCrc32(data)) << at.size() << " cuts";
+    }
+    Crc32 afterUpdate;
+    afterUpdate.Update("12345", 5);
+    afterUpdate.Append(Crc32::Of("6789", 4), 4);
+    EXPECT_EQ(afterUpdate.Value(), 0xCBF43926u);
+}
+
 } // namespace
