@@ -135,6 +135,7 @@ int LinuxBlockDevice::Open(const std::string& path, unsigned access, std::unique
     opened->m_sysfsPath =
         "/sys/dev/block/" + std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev));
     opened->m_floppyUnit = minor(st.st_rdev) & 3;
+    opened->m_access = access;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     device = std::move(opened);
     return 0;
@@ -148,31 +149,37 @@ int LinuxBlockDevice::Ioctl(unsigned long request, void* argument) {
     return rc < 0 ? errno : 0;
 }
 
-int LinuxBlockDevice::OpenDirect() {
-    if (m_directFd < 0) {
+int LinuxBlockDevice::OpenDirect(int& fd, int flags) {
+    if (fd < 0) {
         // Reopening the descriptor through /proc reaches the very device already
         // open, even if its node has been replaced since.
         std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-        m_directFd = OpenRetrying(self.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
-        if (m_directFd < 0) {
+        fd = OpenRetrying(self.c_str(), flags | O_DIRECT | O_CLOEXEC);
+        if (fd < 0) {
             return errno;
         }
     }
     return 0;
 }
 
-// Whole aligned blocks, as a transfer reads them, bypass the page cache: a disk
+// Whole aligned blocks, as a transfer moves them, bypass the page cache. A disk
 // read from end to end would otherwise push everything else out of memory, and
-// the copy through the cache costs as much again. Anything else, and every read
-// of a device that refuses direct I/O, goes through the cache.
-bool LinuxBlockDevice::ReadsAround(const void* buffer, std::size_t size) {
+// a disk written through the cache would take the whole image into memory first
+// and then sit in the final flush while the progress already says done; the
+// copy through the cache costs as much again. Anything else, and every transfer
+// on a device that refuses direct I/O, goes through the cache.
+bool LinuxBlockDevice::Bypasses(const void* buffer, std::size_t size, bool writing) {
     constexpr std::size_t kAlign = 4096; // the largest logical sector size in use
-    if (m_directRefused || size == 0 || size % kAlign != 0 || m_position % kAlign != 0 ||
+    bool& refused = writing ? m_directWriteRefused : m_directRefused;
+    if (refused || size == 0 || size % kAlign != 0 || m_position % kAlign != 0 ||
         reinterpret_cast<std::uintptr_t>(buffer) % kAlign != 0) {
         return false;
     }
-    if (OpenDirect() != 0) {
-        m_directRefused = true;
+    // Only a device opened for writing is written past the cache: the second
+    // descriptor must not grant what the first one did not.
+    if (writing ? (!(m_access & kDeviceWrite) || OpenDirect(m_directWriteFd, O_WRONLY) != 0)
+                : OpenDirect(m_directFd, O_RDONLY) != 0) {
+        refused = true;
         return false;
     }
     return true;
@@ -180,7 +187,7 @@ bool LinuxBlockDevice::ReadsAround(const void* buffer, std::size_t size) {
 
 int LinuxBlockDevice::Read(void* buffer, std::size_t size, std::size_t& done) {
     int error = EINVAL;
-    if (ReadsAround(buffer, size)) {
+    if (Bypasses(buffer, size, false)) {
         error = ReadFully(m_directFd, m_position, buffer, size, done);
         // EINVAL: the device or its driver takes no direct I/O after all.
         m_directRefused = error == EINVAL;
@@ -194,7 +201,7 @@ int LinuxBlockDevice::Read(void* buffer, std::size_t size, std::size_t& done) {
 
 int LinuxBlockDevice::ReadDirect(void* buffer, std::size_t size, std::size_t& done) {
     done = 0;
-    if (int error = OpenDirect(); error != 0) {
+    if (int error = OpenDirect(m_directFd, O_RDONLY); error != 0) {
         return error;
     }
     const std::size_t alignedSize = (size + 4095) / 4096 * 4096;
@@ -209,7 +216,15 @@ int LinuxBlockDevice::ReadDirect(void* buffer, std::size_t size, std::size_t& do
 }
 
 int LinuxBlockDevice::Write(const void* buffer, std::size_t size) {
-    int error = WriteFully(m_fd, m_position, buffer, size);
+    int error = EINVAL;
+    if (Bypasses(buffer, size, true)) {
+        error = WriteFully(m_directWriteFd, m_position, buffer, size);
+        // EINVAL: the device or its driver takes no direct I/O after all.
+        m_directWriteRefused = error == EINVAL;
+    }
+    if (error == EINVAL) {
+        error = WriteFully(m_fd, m_position, buffer, size);
+    }
     if (error == 0) {
         m_position += size;
     }
@@ -246,6 +261,7 @@ int LinuxBlockDevice::Flush() {
 
 int LinuxBlockDevice::Close() {
     CloseQuietly(m_directFd);
+    CloseQuietly(m_directWriteFd);
     CloseQuietly(m_lockFd);
     if (m_fd < 0) {
         return 0;

@@ -42,14 +42,17 @@ public:
 private:
     LinuxBlockDevice(std::string path, int fd, bool noMedium);
     int Ioctl(unsigned long request, void* argument);
-    int OpenDirect();
-    bool ReadsAround(const void* buffer, std::size_t size);
+    int OpenDirect(int& fd, int flags);
+    bool Bypasses(const void* buffer, std::size_t size, bool writing);
 
     std::string m_path;
     std::string m_sysfsPath; // of the device number, to notice when the device goes
     int m_fd = -1;
-    int m_directFd = -1;          // opened on first use
-    bool m_directRefused = false; // bulk reads go through the page cache
+    unsigned m_access = 0;             // kDeviceRead and/or kDeviceWrite, as opened
+    int m_directFd = -1;               // for reading past the page cache, opened on first use
+    int m_directWriteFd = -1;          // the same for writing
+    bool m_directRefused = false;      // bulk reads go through the page cache
+    bool m_directWriteRefused = false; // bulk writes too
     int m_lockFd = -1;
     unsigned m_floppyUnit = 0;
     bool m_noMedium = false;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -187,6 +188,65 @@ TEST_F(LoopDeviceTest, WriteLandsInTheFile) {
     ASSERT_EQ(disk.Close(), 0) << disk.Error().Text;
     EXPECT_EQ(ReadFileAt(m_image, 100 * 512, 1024), data);
     EXPECT_EQ(ReadFileAt(m_image, 102 * 512, 1)[0], DiskImage::PatternByte(102, 0));
+}
+
+// Whole aligned blocks travel past the page cache, odd ones through it; both
+// land where they belong and read back alike. A device opened for reading only
+// is never written, whichever way a block would go.
+TEST_F(LoopDeviceTest, AlignedAndOddTransfersAlike) {
+    constexpr std::size_t kBlock = 65536;
+    std::unique_ptr<std::uint8_t, decltype(&std::free)> aligned(
+        static_cast<std::uint8_t*>(std::aligned_alloc(4096, 2 * kBlock)), &std::free);
+    ASSERT_TRUE(aligned);
+    for (std::size_t i = 0; i < 2 * kBlock; ++i) {
+        aligned.get()[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    }
+    struct Piece {
+        const char* name;
+        std::uint64_t offset;
+        const std::uint8_t* data;
+        std::size_t size;
+    };
+    const Piece pieces[] = {
+        {"aligned block", 1024 * 1024, aligned.get(), kBlock},
+        {"odd length", 2 * 1024 * 1024, aligned.get(), 1536},
+        {"odd buffer", 3 * 1024 * 1024, aligned.get() + 512, kBlock},
+        {"odd offset", 4 * 1024 * 1024 + 512, aligned.get(), kBlock},
+    };
+    const std::vector<std::uint8_t> before = ReadFileAt(m_image, 0, 5 * 1024 * 1024);
+
+    std::unique_ptr<platform::BlockDevice> readOnly;
+    ASSERT_EQ(m_system.Open(m_loop->Path(), platform::kDeviceRead, readOnly), 0);
+    for (const Piece& piece : pieces) {
+        ASSERT_EQ(readOnly->Seek(piece.offset), 0);
+        EXPECT_NE(readOnly->Write(piece.data, piece.size), 0) << piece.name;
+    }
+    ASSERT_EQ(readOnly->Close(), 0);
+    EXPECT_EQ(ReadFileAt(m_image, 0, before.size()), before);
+
+    std::unique_ptr<platform::BlockDevice> device;
+    ASSERT_EQ(m_system.Open(m_loop->Path(), platform::kDeviceRead | platform::kDeviceWrite, device), 0);
+    for (const Piece& piece : pieces) {
+        ASSERT_EQ(device->Seek(piece.offset), 0);
+        ASSERT_EQ(device->Write(piece.data, piece.size), 0) << piece.name;
+        EXPECT_EQ(device->Position(), piece.offset + piece.size) << piece.name;
+    }
+    ASSERT_EQ(device->Flush(), 0);
+    std::unique_ptr<std::uint8_t, decltype(&std::free)> back(
+        static_cast<std::uint8_t*>(std::aligned_alloc(4096, 2 * kBlock)), &std::free);
+    ASSERT_TRUE(back);
+    for (const Piece& piece : pieces) {
+        const std::vector<std::uint8_t> expected(piece.data, piece.data + piece.size);
+        EXPECT_EQ(ReadFileAt(m_image, piece.offset, piece.size), expected) << piece.name;
+        for (std::uint8_t* into : {back.get(), back.get() + 512}) {
+            std::size_t done = 0;
+            ASSERT_EQ(device->Seek(piece.offset), 0);
+            ASSERT_EQ(device->Read(into, piece.size, done), 0) << piece.name;
+            EXPECT_EQ(done, piece.size) << piece.name;
+            EXPECT_EQ(std::vector<std::uint8_t>(into, into + piece.size), expected) << piece.name;
+        }
+    }
+    EXPECT_EQ(device->Close(), 0);
 }
 
 TEST_F(LoopDeviceTest, ProtectionRefusesWithoutTouchingTheDrive) {
