@@ -64,7 +64,9 @@ public:
             }
             m_chunks.insert(at, chunk);
         }
-        m_changed.notify_all();
+        // One chunk serves one waiter. An ordered queue has one consumer,
+        // which must be woken whichever chunk came.
+        m_changed.notify_one();
     }
     TransferChunk* Pop() {
         std::unique_lock lock(m_mutex);
