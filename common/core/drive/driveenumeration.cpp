@@ -5,6 +5,7 @@
 #include "core/drive/devicerules.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -87,36 +88,12 @@ int PhysicalCandidates(platform::DeviceSystem& system, CErrorInfo& error,
     return 0;
 }
 
-} // namespace
-
-int EnumeratePhysicalDrives(DriveList& list, int show, CErrorInfo& error, platform::DeviceSystem& system) {
-    list.clear();
-    if (show == 0) {
-        return 0;
-    }
-    std::vector<std::pair<platform::BlockDeviceFacts, int>> candidates;
-    if (PhysicalCandidates(system, error, candidates) != 0) {
-        return -1;
-    }
-    for (const auto& [device, number] : candidates) {
-        if (!system.MayRead(device.devicePath)) {
-            continue;
-        }
-        CDiskDrive drive(system);
-        if (drive.InitPhysical(device.devicePath, number) != 0) {
-            error = drive.Error();
-            return -1;
-        }
-        list.push_back(drive);
-    }
-    return 0;
-}
-
-int FindPhysicalDrive(const std::function<bool(const std::string&, int)>& wanted, int show, CDiskDrive& drive,
-                      CErrorInfo& error, platform::DeviceSystem& system) {
-    if (show == 0) {
-        return 0;
-    }
+// Describes the readable drives `wanted` picks among the physical candidates,
+// in order, handing each to `take` until it says stop (false). 0, or -1 with
+// the message of a drive that cannot be described.
+int DescribePhysicalDrives(platform::DeviceSystem& system, CErrorInfo& error,
+                           const std::function<bool(const std::string&, int)>& wanted,
+                           const std::function<bool(const CDiskDrive&)>& take) {
     std::vector<std::pair<platform::BlockDeviceFacts, int>> candidates;
     if (PhysicalCandidates(system, error, candidates) != 0) {
         return -1;
@@ -125,13 +102,43 @@ int FindPhysicalDrive(const std::function<bool(const std::string&, int)>& wanted
         if (!wanted(device.devicePath, number) || !system.MayRead(device.devicePath)) {
             continue;
         }
-        CDiskDrive found(system);
-        if (found.InitPhysical(device.devicePath, number) != 0) {
-            error = found.Error();
+        CDiskDrive drive(system);
+        if (drive.InitPhysical(device.devicePath, number) != 0) {
+            error = drive.Error();
             return -1;
         }
-        drive = found;
-        return 1;
+        if (!take(drive)) {
+            break;
+        }
     }
     return 0;
+}
+
+} // namespace
+
+int EnumeratePhysicalDrives(DriveList& list, int show, CErrorInfo& error, platform::DeviceSystem& system) {
+    list.clear();
+    if (show == 0) {
+        return 0;
+    }
+    return DescribePhysicalDrives(
+        system, error, [](const std::string&, int) { return true; },
+        [&list](const CDiskDrive& drive) {
+            list.push_back(drive);
+            return true;
+        });
+}
+
+int FindPhysicalDrive(const std::function<bool(const std::string&, int)>& wanted, int show, CDiskDrive& drive,
+                      CErrorInfo& error, platform::DeviceSystem& system) {
+    if (show == 0) {
+        return 0;
+    }
+    bool found = false;
+    const int rc = DescribePhysicalDrives(system, error, wanted, [&](const CDiskDrive& described) {
+        drive = described;
+        found = true;
+        return false;
+    });
+    return rc != 0 ? -1 : found ? 1 : 0;
 }
