@@ -14,6 +14,7 @@
 #include "core/image/imagefile.h"
 #include "core/settings/selfexesettings.h"
 #include "core/util/bytes.h"
+#include "support/jpegfixture.h"
 #include "support/picturefixtures.h"
 
 #include <bzlib.h>
@@ -23,7 +24,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <jpeglib.h>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -125,37 +125,16 @@ Bytes CoreBmp() {
         {Bytes{'B', 'M'}, Le(offset + pixels.size(), 4), Le(0, 4), Le(offset, 4), header, palette, pixels});
 }
 
+// A smooth pattern, row by row.
 Bytes Jpeg(int width, int height, int components, J_COLOR_SPACE space, bool progressive) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = components;
-    cinfo.in_color_space = space;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 75, TRUE);
-    if (progressive) {
-        jpeg_simple_progression(&cinfo);
-    }
-    jpeg_start_compress(&cinfo, TRUE);
-    Bytes row(static_cast<std::size_t>(width * components));
-    while (cinfo.next_scanline < cinfo.image_height) {
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            row[i] = static_cast<std::uint8_t>(i * 37 + cinfo.next_scanline * 11);
+    const auto rowSize = static_cast<std::size_t>(width * components);
+    Bytes pixels(rowSize * static_cast<std::size_t>(height));
+    for (std::size_t line = 0; line < static_cast<std::size_t>(height); ++line) {
+        for (std::size_t i = 0; i < rowSize; ++i) {
+            pixels[line * rowSize + i] = static_cast<std::uint8_t>(i * 37 + line * 11);
         }
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&cinfo, &p, 1);
     }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    return MakeJpeg(width, height, components, space, pixels, 75, progressive);
 }
 
 void Pictures() {

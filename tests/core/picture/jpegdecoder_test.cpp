@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/picture/pictureimage.h"
 #include "pixels.h"
+#include "support/jpegfixture.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <gtest/gtest.h>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -14,30 +11,7 @@ namespace {
 // libjpeg's compressor.
 std::vector<std::uint8_t> Encode(int width, int height, int components, J_COLOR_SPACE space,
                                  const std::vector<std::uint8_t>& pixels) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = components;
-    cinfo.in_color_space = space;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + cinfo.next_scanline *
-                                                                static_cast<std::size_t>(width * components));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<std::uint8_t> out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    return MakeJpeg(width, height, components, space, pixels, 100);
 }
 
 // 16 x 16: the top half red, the bottom half blue.
