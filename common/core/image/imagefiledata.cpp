@@ -134,8 +134,8 @@ int CImageFile::ReadBlock(void* buffer, std::size_t size, std::size_t& bytesRead
 }
 
 bool CImageFile::DecodesBlocksAlone() const {
-    return m_state == State::Reading && Compressed() && m_codec == &m_rle && m_carryAt == m_carryEnd &&
-           m_progress.BytesDone() == 0 && m_takenPosition == m_container.trailer.Data.start;
+    // Nothing read yet: TakeDecodedBlock counts the stored blocks from the data start.
+    return m_state == State::Reading && Compressed() && m_codec == &m_rle && m_progress.BytesDone() == 0;
 }
 
 int CImageFile::ReadStoredBlock(ByteVector& stored, std::size_t capacity) {
