@@ -96,7 +96,8 @@ int CDiskDrive::InitLogical(const std::string& devicePath) {
     return 0;
 }
 
-int CDiskDrive::InitPhysical(const std::string& devicePath, int number) {
+int CDiskDrive::InitPhysical(const std::string& devicePath, int number,
+                             const std::vector<platform::BlockDeviceFacts>* devices) {
     m_name = devicePath;
     m_kind = kPhysicalDrive;
     m_info.DRIVETYPE = kDriveTypePhysical;
@@ -112,10 +113,12 @@ int CDiskDrive::InitPhysical(const std::string& devicePath, int number) {
     if (number < 0) {
         // Its position among the disks the enumeration offers, as the
         // enumeration would number it.
-        std::vector<platform::BlockDeviceFacts> devices;
-        m_system->ListBlockDevices(devices);
+        std::vector<platform::BlockDeviceFacts> listed;
+        if (!devices) {
+            m_system->ListBlockDevices(listed);
+        }
         std::vector<std::string> names;
-        for (const platform::BlockDeviceFacts& device : devices) {
+        for (const platform::BlockDeviceFacts& device : devices ? *devices : listed) {
             if (IsPhysicalDriveCandidate(device)) {
                 names.push_back(device.kernelName);
             }
@@ -127,7 +130,7 @@ int CDiskDrive::InitPhysical(const std::string& devicePath, int number) {
     if (Open(kGenericRead) != 0) {
         return -1;
     }
-    if (QueryDriveLetters() != 0) {
+    if (QueryDriveLetters(devices) != 0) {
         return -2;
     }
     StorageProperties properties;
@@ -146,17 +149,19 @@ int CDiskDrive::InitPhysical(const std::string& devicePath, int number) {
     return 0;
 }
 
-int CDiskDrive::QueryDriveLetters() {
+int CDiskDrive::QueryDriveLetters(const std::vector<platform::BlockDeviceFacts>* devices) {
     m_driveLetters.clear();
-    std::vector<platform::BlockDeviceFacts> devices;
-    if (int error = m_system->ListBlockDevices(devices); error != 0) {
-        SetSystemError(error, Msg::GetDriveLettersFailed);
-        Close();
-        return -1;
+    std::vector<platform::BlockDeviceFacts> listed;
+    if (!devices) {
+        if (int error = m_system->ListBlockDevices(listed); error != 0) {
+            SetSystemError(error, Msg::GetDriveLettersFailed);
+            Close();
+            return -1;
+        }
     }
     const std::string disk = KernelName();
     std::vector<std::string> volumes;
-    for (const platform::BlockDeviceFacts& device : devices) {
+    for (const platform::BlockDeviceFacts& device : devices ? *devices : listed) {
         if (IsVolumePartition(device) && device.diskKernelName == disk) {
             volumes.push_back(device.kernelName);
         }

@@ -63,14 +63,17 @@ public:
     // network device; -3 a CD/DVD drive.
     int InitLogical(const std::string& devicePath);
     // Describes a whole disk. `number` is its position in the enumeration; when
-    // not given, it is looked up. 0; -1 open; -2 QueryDriveLetters;
-    // -3 QueryStorageProperties; -4 close.
-    int InitPhysical(const std::string& devicePath, int number = -1);
+    // not given, it is looked up. `devices`, where the caller has just listed
+    // them, is the system's list, so that it is not read again. 0; -1 open;
+    // -2 QueryDriveLetters; -3 QueryStorageProperties; -4 close.
+    int InitPhysical(const std::string& devicePath, int number = -1,
+                     const std::vector<platform::BlockDeviceFacts>* devices = nullptr);
     // Re-reads sizes, partitions and volume facts: 0; -1 open; -2 floppy
     // geometry; -3 CD/DVD volume descriptor; -4 partition information; -5 close.
     int Refresh();
-    // The kernel names of the volumes on this disk, one blank between.
-    int QueryDriveLetters();
+    // The kernel names of the volumes on this disk, one blank between; from
+    // `devices` where given, else from the system's list.
+    int QueryDriveLetters(const std::vector<platform::BlockDeviceFacts>* devices = nullptr);
     int QueryStorageProperties(StorageProperties& properties);
 
     // Sector I/O.

@@ -70,19 +70,20 @@ int EnumerateLogicalDrives(DriveList& list, int show, CErrorInfo& error, platfor
 namespace {
 
 // The whole disks that count as physical drives, in the order of kernel names,
-// each with its number: its position among all of them, readable or not.
+// each with its number: its position among all of them, readable or not;
+// `devices` keeps the system's whole list.
 int PhysicalCandidates(platform::DeviceSystem& system, CErrorInfo& error,
+                       std::vector<platform::BlockDeviceFacts>& devices,
                        std::vector<std::pair<platform::BlockDeviceFacts, int>>& candidates) {
-    std::vector<platform::BlockDeviceFacts> devices;
     if (int code = system.ListBlockDevices(devices); code != 0) {
         error.SetError(static_cast<std::uint32_t>(code), Msg::OpenFailed, "/sys/block");
         return -1;
     }
     SortByKernelName(devices);
     int number = 0;
-    for (platform::BlockDeviceFacts& device : devices) {
+    for (const platform::BlockDeviceFacts& device : devices) {
         if (!device.isPartition && IsPhysicalDriveCandidate(device)) {
-            candidates.emplace_back(std::move(device), number++);
+            candidates.emplace_back(device, number++);
         }
     }
     return 0;
@@ -94,8 +95,9 @@ int PhysicalCandidates(platform::DeviceSystem& system, CErrorInfo& error,
 int DescribePhysicalDrives(platform::DeviceSystem& system, CErrorInfo& error,
                            const std::function<bool(const std::string&, int)>& wanted,
                            const std::function<bool(const CDiskDrive&)>& take) {
+    std::vector<platform::BlockDeviceFacts> devices;
     std::vector<std::pair<platform::BlockDeviceFacts, int>> candidates;
-    if (PhysicalCandidates(system, error, candidates) != 0) {
+    if (PhysicalCandidates(system, error, devices, candidates) != 0) {
         return -1;
     }
     for (const auto& [device, number] : candidates) {
@@ -103,7 +105,7 @@ int DescribePhysicalDrives(platform::DeviceSystem& system, CErrorInfo& error,
             continue;
         }
         CDiskDrive drive(system);
-        if (drive.InitPhysical(device.devicePath, number) != 0) {
+        if (drive.InitPhysical(device.devicePath, number, &devices) != 0) {
             error = drive.Error();
             return -1;
         }
