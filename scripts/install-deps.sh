@@ -9,7 +9,7 @@ packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config git clang-format
   # libraries of the shared code and the main program
-  libbz2-dev libdivsufsort-dev libdeflate-dev libpugixml-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
+  libbz2-dev libdivsufsort-dev libisal-dev libpugixml-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libudev-dev libblkid-dev qt6-base-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev locales time

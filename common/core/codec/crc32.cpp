@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/codec/crc32.h"
 
-#include <libdeflate.h>
+#include <isa-l/crc.h>
 #include <zlib.h>
 
-// libdeflate carries the pre- and post-inversion itself: it continues from a
-// finished value, so the running value is always the CRC of the bytes so far.
+// ISA-L's gzip CRC carries the pre- and post-inversion itself: it continues from
+// a finished value, so the running value is always the CRC of the bytes so far.
+// It picks the widest carry-less multiply the processor has at run time; with
+// 512-bit registers that is about four times the speed of a 128-bit fold, which
+// matters because every byte of an image passes through here.
 void Crc32::Update(const void* data, std::size_t length) {
     if (length > 0) {
-        m_value = libdeflate_crc32(m_value, data, length);
+        m_value = crc32_gzip_refl(m_value, static_cast<const unsigned char*>(data), length);
     }
 }
 
