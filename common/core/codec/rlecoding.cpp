@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/codec/rlecoding.h"
 
+#include "core/codec/rlecompress.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -306,14 +308,12 @@ void DecodeWindows(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std
 } // namespace
 
 std::size_t RleEncode(const std::uint8_t* input, std::size_t length, std::uint8_t* output) {
-#if defined(__SSE2__)
     std::size_t i = 0;
     std::size_t o = 0;
-    EncodeWindows(input, length, output, i, o);
-    return Encode<FastScan>(input, length, output, i, o);
-#else
-    return Encode<FastScan>(input, length, output);
-#endif
+    if (RleEncodeByteCompress(input, length, output, i, o)) {
+        return Encode<FastScan>(input, length, output, i, o);
+    }
+    return rle_detail::EncodeVector128(input, length, output);
 }
 
 std::int64_t RleDecode(const std::uint8_t* input, std::size_t length, std::uint8_t* output,
@@ -329,6 +329,17 @@ std::int64_t RleDecode(const std::uint8_t* input, std::size_t length, std::uint8
 }
 
 namespace rle_detail {
+
+std::size_t EncodeVector128(const std::uint8_t* input, std::size_t length, std::uint8_t* output) {
+#if defined(__SSE2__)
+    std::size_t i = 0;
+    std::size_t o = 0;
+    EncodeWindows(input, length, output, i, o);
+    return Encode<FastScan>(input, length, output, i, o);
+#else
+    return Encode<FastScan>(input, length, output);
+#endif
+}
 
 std::size_t EncodeWords(const std::uint8_t* input, std::size_t length, std::uint8_t* output) {
     return Encode<WordScan>(input, length, output);

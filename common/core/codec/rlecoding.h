@@ -40,6 +40,9 @@ std::int64_t RleDecode(const std::uint8_t* input, std::size_t length, std::uint8
                        std::size_t capacity);
 
 namespace rle_detail {
+// The encoder with 16-byte vectors only, which RleEncode uses where the
+// processor cannot pack bytes by a mask.
+std::size_t EncodeVector128(const std::uint8_t* input, std::size_t length, std::uint8_t* output);
 // The same with 8-byte words only, for machines without vector instructions
 // (compiled everywhere so that the tests cover it).
 std::size_t EncodeWords(const std::uint8_t* input, std::size_t length, std::uint8_t* output);

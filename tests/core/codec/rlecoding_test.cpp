@@ -11,7 +11,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The coders under test: the one the program uses and the word-only fallback.
+// The coders under test: the one the program uses (on processors with AVX-512
+// VBMI2 its encoder packs bytes by masks), the 16-byte vector encoder that
+// serves where it cannot, and the word-only fallback.
 struct Coder {
     const char* name;
     std::size_t (*encode)(const std::uint8_t*, std::size_t, std::uint8_t*);
@@ -19,6 +21,7 @@ struct Coder {
 };
 const Coder kCoders[] = {
     {"fast", RleEncode, RleDecode},
+    {"vector128", rle_detail::EncodeVector128, RleDecode},
     {"words", rle_detail::EncodeWords, rle_detail::DecodeWords},
 };
 
