@@ -83,6 +83,11 @@ DRAVELON_FUZZ_TARGET(rle_coding) {
     FUZZ_CHECK(e == w && e <= RleMaxEncodedSize(input.size()));
     FUZZ_CHECK(
         std::equal(encoded.begin(), encoded.begin() + static_cast<std::ptrdiff_t>(e), encodedWords.begin()));
+    // The 16-byte encoder, which serves where the program's own cannot run.
+    std::vector<std::uint8_t> encoded128(RleEncodeBound(input.size()));
+    const std::size_t v = rle_detail::EncodeVector128(input.data(), input.size(), encoded128.data());
+    FUZZ_CHECK(v == w && std::equal(encoded128.begin(), encoded128.begin() + static_cast<std::ptrdiff_t>(v),
+                                    encodedWords.begin()));
     std::vector<std::uint8_t> decoded(input.size());
     FUZZ_CHECK(RleDecode(encoded.data(), e, decoded.data(), decoded.size()) ==
                static_cast<std::int64_t>(input.size()));

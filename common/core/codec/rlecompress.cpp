@@ -7,7 +7,8 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 
-#define DRAVELON_BYTE_COMPRESS __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi,bmi2,popcnt")))
+#define DRAVELON_BYTE_COMPRESS                                                                               \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi,bmi2,popcnt")))
 
 namespace {
 
@@ -45,13 +46,14 @@ DRAVELON_BYTE_COMPRESS std::size_t CountRun(const std::uint8_t* p, std::uint8_t 
 // the next window starts after it, so every window begins with no run open.
 DRAVELON_BYTE_COMPRESS bool RleEncodeByteCompress(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                                                   std::size_t& iOut, std::size_t& oOut) {
-    static const bool supported = __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512bw") &&
-                                  __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2");
+    static const bool supported = __builtin_cpu_supports("avx512vbmi2") &&
+                                  __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                                  __builtin_cpu_supports("bmi2");
     if (!supported) {
         return false;
     }
-    const __m256i positions = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
-                                               20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    const __m256i positions = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
+                                               18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
     std::size_t i = iOut;
     std::size_t o = oOut;
     while (i + kWindow + 1 <= n) {
@@ -80,7 +82,8 @@ DRAVELON_BYTE_COMPRESS bool RleEncodeByteCompress(const std::uint8_t* in, std::s
                                                _mm256_maskz_compress_epi8(starts, positions));
         __m512i result = _mm512_maskz_expand_epi8(data, _mm512_castsi256_si512(packed));
         result = _mm512_mask_expand_epi8(result, gaps, _mm512_castsi256_si512(counts));
-        _mm512_mask_storeu_epi8(out + o, (produced == 64) ? ~0ull : ((std::uint64_t{1} << produced) - 1), result);
+        _mm512_mask_storeu_epi8(out + o, (produced == 64) ? ~0ull : ((std::uint64_t{1} << produced) - 1),
+                                result);
         o += produced;
         i += length;
         if (length < kWindow) {
