@@ -82,8 +82,11 @@ DRAVELON_BYTE_COMPRESS bool RleEncodeByteCompress(const std::uint8_t* in, std::s
                                                _mm256_maskz_compress_epi8(starts, positions));
         __m512i result = _mm512_maskz_expand_epi8(data, _mm512_castsi256_si512(packed));
         result = _mm512_mask_expand_epi8(result, gaps, _mm512_castsi256_si512(counts));
-        _mm512_mask_storeu_epi8(out + o, (produced == 64) ? ~0ull : ((std::uint64_t{1} << produced) - 1),
-                                result);
+        // A whole 64-byte store, not one masked to the bytes produced: masked
+        // stores into memory not yet in the cache are much slower. The bytes past
+        // the produced ones are overwritten next or lie within the slack that
+        // RleEncodeBound leaves: o never exceeds the final encoded length.
+        _mm512_storeu_si512(out + o, result);
         o += produced;
         i += length;
         if (length < kWindow) {
