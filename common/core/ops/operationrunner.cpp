@@ -161,20 +161,33 @@ int OperationRunner::RunWorker() {
 }
 
 void OperationRunner::Push(const Entry& entry) {
-    bool wasEmpty = false;
+    const bool block = entry.event == ProgressEvent::BlockDone && !entry.request;
+    bool wake = false;
     {
         std::lock_guard lock(m_mutex);
         // Consecutive block events fold into the newest: only the latest can be
         // shown, and the queue stays short however small the blocks are.
-        if (entry.event == ProgressEvent::BlockDone && !entry.request && !m_queue.empty() &&
-            !m_queue.back().request && m_queue.back().event == ProgressEvent::BlockDone) {
+        if (block && !m_queue.empty() && !m_queue.back().request &&
+            m_queue.back().event == ProgressEvent::BlockDone) {
             m_queue.back() = entry;
             return;
         }
-        wasEmpty = m_queue.empty();
+        wake = m_queue.empty();
         m_queue.push_back(entry);
+        // A drive is moved in about a thousand blocks, hundreds a second on a
+        // fast one, and the front end shows figures only every
+        // kUpdateIntervalMs: waking it for each block costs a thread switch per
+        // block for nothing. A block event waits for the front end's next look
+        // unless the last one to wake it is a poll interval old.
+        if (wake && block) {
+            const auto now = std::chrono::steady_clock::now();
+            wake = now - m_blockWake >= kPollInterval;
+            if (wake) {
+                m_blockWake = now;
+            }
+        }
     }
-    if (wasEmpty) {
+    if (wake) {
         m_eventsArrived.notify_all();
         if (m_wake) {
             m_wake();

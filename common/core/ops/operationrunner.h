@@ -113,7 +113,9 @@ private:
     std::condition_variable m_eventsArrived; // for the front end's waits
     std::condition_variable m_answered;      // for the worker's requests
     std::deque<Entry> m_queue;               // guarded by m_mutex
-    bool m_closing = false;                  // guarded by m_mutex
+    // When a block event last woke the front end; guarded by m_mutex.
+    std::chrono::steady_clock::time_point m_blockWake;
+    bool m_closing = false; // guarded by m_mutex
     std::function<void()> m_wake;
     std::unique_ptr<Context> m_context;
 

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -315,6 +317,37 @@ TEST(OperationRunnerTest, WakeIsCalledWhenEventsArrive) {
     EXPECT_EQ(runner.Result(), OperationResult::Completed);
     EXPECT_GE(wakes, 1);
     EXPECT_FALSE(runner.Start({})); // one run per runner
+}
+
+// A worker that finishes a block every 100 microseconds, as a fast drive does
+// with small blocks, wakes the front end about once per poll interval, not once
+// per block; the figures still move while it runs and end at the last block.
+TEST(OperationRunnerTest, FastBlocksWakeTheFrontEndOncePerPollInterval) {
+    FakeOperation operation;
+    operation.blocks = 2000;
+    operation.beforeBlock = [](int, OperationContext&) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    };
+    std::atomic<int> wakes{0};
+    RecordingUi ui;
+    OperationRunner runner(operation, ui, WithSound(false));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(runner.Start([&] { ++wakes; }));
+    while (!runner.ProcessEvents()) {
+        runner.WaitForEvents(OperationRunner::kPollInterval);
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(runner.Result(), OperationResult::Completed);
+    // Starting, the final update and the end wake it too.
+    const auto intervals = static_cast<int>(elapsed / OperationRunner::kPollInterval);
+    EXPECT_LE(wakes, 3 + intervals + 1) << "over " << intervals << " poll intervals";
+    EXPECT_LT(wakes, operation.blocks / 4);
+    std::size_t moving = 0;
+    for (const ProgressDisplay& display : ui.displays) {
+        moving += display.percent > 0 && display.percent < 100 ? 1 : 0;
+    }
+    EXPECT_GE(moving, 1u);
+    EXPECT_EQ(ui.displays.back().percent, 100u);
 }
 
 } // namespace
