@@ -48,8 +48,9 @@ public:
 
     // The parts of Run, for a front end with an event loop of its own (the
     // progress dialog). `wake` is called from the worker thread whenever events
-    // arrive for an empty queue; the front end then calls ProcessEvents on its
-    // thread. Start returns false when the worker could not be started (the
+    // arrive for an empty queue, except that finished blocks call it at most
+    // once per kPollInterval: the front end also calls ProcessEvents on a timer
+    // of that interval, on its thread. Start returns false when the worker could not be started (the
     // runner has then ended with Failed, after showing why) and on a second call.
     bool Start(std::function<void()> wake);
     // Handles the queued events; true once the operation has ended.
