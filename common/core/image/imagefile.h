@@ -127,6 +127,10 @@ public:
     // is why EncodeBlock leaves its failure text in EncodeError(), not in Error().
     int EncodeBlock(const void* buffer, std::size_t size, ByteVector& encoded);
     const CErrorInfo& EncodeError() const { return m_encodeError; }
+    // Whether EncodeBlock has any work to do on a writing file's blocks: a raw
+    // image neither compresses nor checksums them, so a transfer may hand its
+    // blocks straight to WriteEncoded.
+    bool EncodesBlocks() const { return m_state != State::Writing || Kind() != kImageRaw; }
     int WriteEncoded(const void* buffer, std::size_t size, const ByteVector& encoded);
 
     // The same on more threads, where each block's stored form stands alone (RLE):

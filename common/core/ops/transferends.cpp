@@ -194,7 +194,11 @@ ImageBlockTarget::ImageBlockTarget(CImageFile& image, std::size_t blockSize)
     : m_image(image), m_alone(image.EncodesBlocksAlone(blockSize)) {}
 
 void ImageBlockTarget::Install(BlockPipeline::Stages& stages) {
-    stages.transform = [this](TransferChunk& chunk) { return Encode(chunk); };
+    // Without work for a middle stage a block would only change threads once
+    // more on its way to the file.
+    if (m_image.EncodesBlocks()) {
+        stages.transform = [this](TransferChunk& chunk) { return Encode(chunk); };
+    }
     stages.target = [this](TransferChunk& chunk) { return Write(chunk); };
     const unsigned cores = std::thread::hardware_concurrency();
     stages.transformThreads = m_alone && cores > 1 ? cores : 1;
