@@ -127,20 +127,18 @@ bool OperationRunner::Start(std::function<void()> wake) {
 
 void OperationRunner::WorkerMain() {
     const int status = RunWorker();
-    bool wasEmpty = false;
+    bool wake = false;
     {
         std::lock_guard lock(m_mutex);
         // Cleared together with queuing the end, so that the front end never
         // sees a stopped worker without its end event.
         m_running.store(false);
-        wasEmpty = m_queue.empty();
+        const bool wasEmpty = m_queue.empty();
         m_queue.push_back(Entry{status == 0 ? ProgressEvent::Succeeded : ProgressEvent::Failed, 0, nullptr});
+        wake = TakeWake(wasEmpty, false);
     }
-    if (wasEmpty) {
-        m_eventsArrived.notify_all();
-        if (m_wake) {
-            m_wake();
-        }
+    if (wake) {
+        WakeFrontEnd();
     }
 }
 
@@ -172,26 +170,42 @@ void OperationRunner::Push(const Entry& entry) {
             m_queue.back() = entry;
             return;
         }
-        wake = m_queue.empty();
+        const bool wasEmpty = m_queue.empty();
         m_queue.push_back(entry);
-        // A drive is moved in about a thousand blocks, hundreds a second on a
-        // fast one, and the front end shows figures only every
-        // kUpdateIntervalMs: waking it for each block costs a thread switch per
-        // block for nothing. A block event waits for the front end's next look
-        // unless the last one to wake it is a poll interval old.
-        if (wake && block) {
-            const auto now = std::chrono::steady_clock::now();
-            wake = now - m_blockWake >= kPollInterval;
-            if (wake) {
-                m_blockWake = now;
-            }
-        }
+        wake = TakeWake(wasEmpty, block);
     }
     if (wake) {
-        m_eventsArrived.notify_all();
-        if (m_wake) {
-            m_wake();
+        WakeFrontEnd();
+    }
+}
+
+bool OperationRunner::TakeWake(bool wasEmpty, bool blockEvent) {
+    // Woken for what the queue held, the front end takes everything up to the
+    // empty queue.
+    if (!wasEmpty && !m_unannounced) {
+        return false;
+    }
+    // A drive is moved in about a thousand blocks, hundreds a second on a fast
+    // one, and the front end shows figures only every kUpdateIntervalMs: waking
+    // it for each block costs a thread switch per block for nothing. A block
+    // event waits for the front end's next look unless the last one to wake it
+    // is a poll interval old; the next other event wakes it at once.
+    if (blockEvent) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_blockWake < kPollInterval) {
+            m_unannounced = true;
+            return false;
         }
+        m_blockWake = now;
+    }
+    m_unannounced = false;
+    return true;
+}
+
+void OperationRunner::WakeFrontEnd() {
+    m_eventsArrived.notify_all();
+    if (m_wake) {
+        m_wake();
     }
 }
 
@@ -202,12 +216,10 @@ bool OperationRunner::Ask(Request& request) {
     }
     const bool wasEmpty = m_queue.empty();
     m_queue.push_back(Entry{ProgressEvent::Starting, 0, &request});
+    const bool wake = TakeWake(wasEmpty, false);
     lock.unlock();
-    if (wasEmpty) {
-        m_eventsArrived.notify_all();
-        if (m_wake) {
-            m_wake();
-        }
+    if (wake) {
+        WakeFrontEnd();
     }
     lock.lock();
     m_answered.wait(lock, [&] { return request.done; });
@@ -224,6 +236,9 @@ bool OperationRunner::ProcessEvents() {
             }
             entry = m_queue.front();
             m_queue.pop_front();
+            // From here on the front end takes whatever comes until the queue
+            // is empty, and WaitForEvents looks at the queue before it sleeps.
+            m_unannounced = false;
         }
         Handle(entry);
     }

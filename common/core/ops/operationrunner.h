@@ -93,6 +93,8 @@ private:
     void WorkerMain();
     int RunWorker();
     void Push(const Entry& entry);
+    bool TakeWake(bool wasEmpty, bool blockEvent); // under m_mutex, after queueing
+    void WakeFrontEnd();
     bool Ask(Request& request); // worker thread: queue the request and wait
     void Handle(const Entry& entry);
     void Answer(Request& request);
@@ -114,8 +116,10 @@ private:
     std::condition_variable m_eventsArrived; // for the front end's waits
     std::condition_variable m_answered;      // for the worker's requests
     std::deque<Entry> m_queue;               // guarded by m_mutex
-    // When a block event last woke the front end; guarded by m_mutex.
+    // When a block event last woke the front end, and whether the queue holds
+    // an event it was not woken for; both guarded by m_mutex.
     std::chrono::steady_clock::time_point m_blockWake;
+    bool m_unannounced = false;
     bool m_closing = false; // guarded by m_mutex
     std::function<void()> m_wake;
     std::unique_ptr<Context> m_context;

@@ -319,6 +319,31 @@ TEST(OperationRunnerTest, WakeIsCalledWhenEventsArrive) {
     EXPECT_FALSE(runner.Start({})); // one run per runner
 }
 
+// A block event that did not wake the front end must not hold back the events
+// behind it. The worker pauses before each of its two blocks, long enough for
+// the front end to fall asleep in between, too briefly for the second block to
+// wake it again; the final update and the end follow at once and must wake it,
+// not the timeout.
+TEST(OperationRunnerTest, TheEndWakesTheFrontEndBehindAQuietBlock) {
+    FakeOperation operation;
+    operation.blocks = 2;
+    operation.beforeBlock = [&operation](int i, OperationContext&) {
+        if (i < operation.blocks) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    RecordingUi ui;
+    OperationRunner runner(operation, ui, WithSound(false));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(runner.Start([] {}));
+    while (!runner.ProcessEvents()) {
+        runner.WaitForEvents(std::chrono::seconds(20));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(runner.Result(), OperationResult::Completed);
+    EXPECT_EQ(ui.displays.back().percent, 100u);
+}
+
 // A worker that finishes a block every 100 microseconds, as a fast drive does
 // with small blocks, wakes the front end about once per poll interval, not once
 // per block; the figures still move while it runs and end at the last block.
