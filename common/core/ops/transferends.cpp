@@ -134,13 +134,7 @@ int ImageBlockSource::Settle(TransferChunk& chunk) {
     if (int rc = m_image.TakeDecodedBlock(readResult, decoded, chunk.encoded.size(), size, taken); rc != 0) {
         return rc;
     }
-    if (taken == 0) {
-        return BlockPipeline::kEnded;
-    }
-    chunk.offset = m_offset;
-    chunk.length = taken;
-    m_offset += taken;
-    return BlockPipeline::kFilled;
+    return Deliver(chunk, taken);
 }
 
 int ImageBlockSource::Fill(TransferChunk& chunk) {
@@ -152,14 +146,18 @@ int ImageBlockSource::Fill(TransferChunk& chunk) {
     if (int rc = m_image.ReadBlock(chunk.data, length, got); rc != 0) {
         return rc;
     }
-    if (got == 0) {
-        // The image object reports a data region that ends too early itself;
-        // nothing more to come is the end.
+    // The image object reports a data region that ends too early itself;
+    // nothing more to come is the end.
+    return Deliver(chunk, got);
+}
+
+int ImageBlockSource::Deliver(TransferChunk& chunk, std::size_t length) {
+    if (length == 0) {
         return BlockPipeline::kEnded;
     }
     chunk.offset = m_offset;
-    chunk.length = got;
-    m_offset += got;
+    chunk.length = length;
+    m_offset += length;
     return BlockPipeline::kFilled;
 }
 
@@ -198,10 +196,10 @@ void ImageBlockTarget::Install(BlockPipeline::Stages& stages) {
     // more on its way to the file.
     if (m_image.EncodesBlocks()) {
         stages.transform = [this](TransferChunk& chunk) { return Encode(chunk); };
+        const unsigned cores = std::thread::hardware_concurrency();
+        stages.transformThreads = m_alone && cores > 1 ? cores : 1;
     }
     stages.target = [this](TransferChunk& chunk) { return Write(chunk); };
-    const unsigned cores = std::thread::hardware_concurrency();
-    stages.transformThreads = m_alone && cores > 1 ? cores : 1;
 }
 
 int ImageBlockTarget::Encode(TransferChunk& chunk) {

@@ -72,6 +72,8 @@ private:
     int FillStored(TransferChunk& chunk);
     int Decode(TransferChunk& chunk);
     int Settle(TransferChunk& chunk);
+    // Hands out the next `length` bytes of the data in `chunk`; none is the end.
+    int Deliver(TransferChunk& chunk, std::size_t length);
 
     CImageFile& m_image;
     OperationContext& m_context;

@@ -115,6 +115,16 @@ TEST_F(ImageBlockSourceTest, DecodedOnSeveralThreadsLikeOneAfterTheOther) {
         Bytes expected;        // delivered on success
         std::size_t delivered; // bytes delivered before a failure
     };
+    // Two blocks on a 256-sector drive whose second length field claims more
+    // than a block can hold.
+    auto overlongSecond = [&](std::uint64_t used) {
+        return [this, used](const std::string& p) {
+            const std::uint64_t start = Write(p, 256, used, {Ramp(kBlock), Ramp(kBlock)});
+            Bytes file = ReadWholeFile(p);
+            PutLe32(file.data() + start + CRLE::kHeaderSize + kBlock + 4, 3 * kBlock);
+            WriteWholeFile(p, file);
+        };
+    };
     auto withExtra = [&](const Bytes& extra) {
         std::vector<Bytes> blocks = Blocks(disk);
         blocks.push_back(extra);
@@ -166,27 +176,9 @@ TEST_F(ImageBlockSourceTest, DecodedOnSeveralThreadsLikeOneAfterTheOther) {
          false,
          {},
          0},
-        // The second block's length field claims more than a block can hold.
-        {"impossible block length",
-         [&](const std::string& p) {
-             const std::uint64_t start = Write(p, 256, 256, {Ramp(kBlock), Ramp(kBlock)});
-             Bytes file = ReadWholeFile(p);
-             PutLe32(file.data() + start + CRLE::kHeaderSize + kBlock + 4, 3 * kBlock);
-             WriteWholeFile(p, file);
-         },
-         false,
-         false,
-         {},
-         kBlock},
+        {"impossible block length", overlongSecond(256), false, false, {}, kBlock},
         // Damage behind the blocks a used-part read needs is never met.
-        {"damage past the used part",
-         [&](const std::string& p) {
-             const std::uint64_t start = Write(p, 256, 128, {Ramp(kBlock), Ramp(kBlock)});
-             Bytes file = ReadWholeFile(p);
-             PutLe32(file.data() + start + CRLE::kHeaderSize + kBlock + 4, 3 * kBlock);
-             WriteWholeFile(p, file);
-         },
-         true, true, Ramp(kBlock), 0},
+        {"damage past the used part", overlongSecond(128), true, true, Ramp(kBlock), 0},
     };
     for (const Case& c : cases) {
         const std::string path = m_dir.File("case.ifc");
