@@ -110,13 +110,15 @@ int CDiskDrive::InitPhysical(const std::string& devicePath, int number,
     }
     m_devicePath = facts.sysfsPath;
     m_physicalNumber = number;
+    // The system's list serves both the number and the volumes: read once. A
+    // list that cannot be read leaves the volumes to say why.
+    std::vector<platform::BlockDeviceFacts> listed;
+    if (!devices && m_system->ListBlockDevices(listed) == 0) {
+        devices = &listed;
+    }
     if (number < 0) {
         // Its position among the disks the enumeration offers, as the
         // enumeration would number it.
-        std::vector<platform::BlockDeviceFacts> listed;
-        if (!devices) {
-            m_system->ListBlockDevices(listed);
-        }
         std::vector<std::string> names;
         for (const platform::BlockDeviceFacts& device : devices ? *devices : listed) {
             if (IsPhysicalDriveCandidate(device)) {

@@ -50,8 +50,9 @@ public:
     // progress dialog). `wake` is called from the worker thread whenever events
     // arrive for an empty queue, except that finished blocks call it at most
     // once per kPollInterval: the front end also calls ProcessEvents on a timer
-    // of that interval, on its thread. Start returns false when the worker could not be started (the
-    // runner has then ended with Failed, after showing why) and on a second call.
+    // of that interval, on its thread. Start returns false when the worker
+    // could not be started (the runner has then ended with Failed, after
+    // showing why) and on a second call.
     bool Start(std::function<void()> wake);
     // Handles the queued events; true once the operation has ended.
     bool ProcessEvents();
