@@ -94,7 +94,7 @@ using FastScan = Sse2Scan;
 using FastScan = WordScan;
 #endif
 
-constexpr std::size_t kMaxCount = 255;
+using rle_detail::kMaxCount;
 
 // Encodes in[i, n) into out from o on; returns the encoded length.
 template <typename Scan>
@@ -329,6 +329,10 @@ std::int64_t RleDecode(const std::uint8_t* input, std::size_t length, std::uint8
 }
 
 namespace rle_detail {
+
+std::size_t CountRun(const std::uint8_t* p, std::uint8_t x, std::size_t limit) {
+    return FastScan::CountRun(p, x, limit);
+}
 
 std::size_t EncodeVector128(const std::uint8_t* input, std::size_t length, std::uint8_t* output) {
 #if defined(__SSE2__)

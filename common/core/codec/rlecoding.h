@@ -40,6 +40,11 @@ std::int64_t RleDecode(const std::uint8_t* input, std::size_t length, std::uint8
                        std::size_t capacity);
 
 namespace rle_detail {
+// The most further copies one count byte can hold.
+constexpr std::size_t kMaxCount = 255;
+// How many of p[0, limit) equal x before the first that does not, found with
+// the widest scanner this build has.
+std::size_t CountRun(const std::uint8_t* p, std::uint8_t x, std::size_t limit);
 // The encoder with 16-byte vectors only, which RleEncode uses where the
 // processor cannot pack bytes by a mask.
 std::size_t EncodeVector128(const std::uint8_t* input, std::size_t length, std::uint8_t* output);

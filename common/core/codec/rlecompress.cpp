@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/codec/rlecompress.h"
 
+#include "core/codec/rlecoding.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -10,29 +12,7 @@
 #define DRAVELON_BYTE_COMPRESS                                                                               \
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi,bmi2,popcnt")))
 
-namespace {
-
 constexpr std::size_t kWindow = 32;
-constexpr std::size_t kMaxCount = 255;
-
-// How many of p[0, limit) equal x before the first that does not.
-DRAVELON_BYTE_COMPRESS std::size_t CountRun(const std::uint8_t* p, std::uint8_t x, std::size_t limit) {
-    const __m256i pattern = _mm256_set1_epi8(static_cast<char>(x));
-    std::size_t c = 0;
-    for (; c + 32 <= limit; c += 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + c));
-        const std::uint32_t differ = _mm256_cmpneq_epi8_mask(v, pattern);
-        if (differ != 0) {
-            return c + static_cast<std::size_t>(std::countr_zero(differ));
-        }
-    }
-    while (c < limit && p[c] == x) {
-        ++c;
-    }
-    return c;
-}
-
-} // namespace
 
 // A window of 32 input bytes is encoded without a branch per run. With E bit p
 // set where byte p equals byte p + 1, every stretch of equal bytes that ends
@@ -92,7 +72,7 @@ DRAVELON_BYTE_COMPRESS bool RleEncodeByteCompress(const std::uint8_t* in, std::s
         if (length < kWindow) {
             const std::uint8_t x = in[i];
             const std::size_t j = i + 2;
-            const std::size_t count = CountRun(in + j, x, std::min(n - j, kMaxCount));
+            const std::size_t count = rle_detail::CountRun(in + j, x, std::min(n - j, rle_detail::kMaxCount));
             out[o] = x;
             out[o + 1] = x;
             out[o + 2] = static_cast<std::uint8_t>(count);
