@@ -109,7 +109,8 @@ DRAVELON_FUZZ_TARGET(bzip2_parallel) {
         FUZZ_CHECK(reference.complete && reference.bytes == parallel.bytes);
     }
     if (reference.complete && parallel.bytes.size() < kMaxOutput) {
-        // Randomised blocks of very old writers and a full memory are the only
+        // Randomised blocks of very old writers, over-full Huffman codes (both
+        // handed to the library by the codec) and a full memory are the only
         // excuses for not reading what the reference reads.
         FUZZ_CHECK(parallel.complete || result == bzip2::ParallelReader::kUnsupported ||
                    result == bzip2::ParallelReader::kOutOfMemory);

@@ -143,8 +143,10 @@ BlockStatus ReadTables(BitReader& in, Tables& t) {
             }
             lengths[s] = static_cast<std::uint8_t>(current);
         }
+        // No encoder writes such a table, yet the library's reader decodes with
+        // it in a way of its own; the caller can hand the stream to the library.
         if (!t.table[g].Build(lengths, t.alphabet))
-            return Fail(in);
+            return in.Overrun() ? BlockStatus::Truncated : BlockStatus::OverfullCode;
     }
     return in.Overrun() ? BlockStatus::Truncated : BlockStatus::Ok;
 }

@@ -10,9 +10,10 @@ namespace bzip2 {
 // What decoding one block found.
 enum class BlockStatus {
     Ok,
-    Corrupt,     // not a valid block, or its CRC does not match
-    Truncated,   // the block runs past the end of the data
-    Unsupported, // a randomised block of very old bzip2 versions
+    Corrupt,      // not a valid block, or its CRC does not match
+    Truncated,    // the block runs past the end of the data
+    Unsupported,  // a randomised block of very old bzip2 versions
+    OverfullCode, // a Huffman table with more codes than its lengths leave room for
 };
 
 struct DecodedBlock {

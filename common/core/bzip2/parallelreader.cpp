@@ -325,6 +325,9 @@ int ParallelReader::NextBlock() {
             return Fail(kCorrupt, "a block does not end within the largest possible size");
         case BlockStatus::Unsupported:
             return Fail(kUnsupported, "a randomised block of bzip2 0.9.0");
+        case BlockStatus::OverfullCode:
+            return Fail(kUnsupported, "a block whose Huffman code over-fills its code space (bit " +
+                                          std::to_string(m_expectedBit) + ")");
         case BlockStatus::Corrupt:
             break;
         }

@@ -52,7 +52,8 @@ public:
         kNotBzip2 = -2,     // no "BZh1" to "BZh9" header
         kCorrupt = -3,      // a block or the combined CRC does not match, or a block is malformed
         kTruncated = -4,    // the input ends before the end-of-stream marker
-        kUnsupported = -5,  // a randomised block (bzip2 0.9.0); the library's reader reads these
+        kUnsupported = -5,  // a randomised block (bzip2 0.9.0) or an over-full Huffman code;
+                            // the library's reader reads these
         kOutOfMemory = -6,  // a buffer could not be allocated
     };
 
