@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/frontend/badsectorlist.h"
 #include "core/frontend/progressdisplay.h"
 
 #include <string>
@@ -24,6 +25,9 @@ public:
     virtual void ShowMessage(const std::string& text, MessageIcon icon) = 0;
     // A Yes/No question; true for Yes. Whoever cannot ask answers No.
     virtual bool AskYesNo(const std::string& question) = 0;
+    // The sectors a completed read kept as marker sectors. A window lists them
+    // in a dialog; by default they are shown as a message.
+    virtual void ShowBadSectors(const BadSectorList& list) { ShowMessage(list.Text(), MessageIcon::Warning); }
 
     // Progress of a running operation, called by the operation runner on the
     // front end's thread: once at the start, after every handled progress event
