@@ -1,132 +1,81 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dravelon/cli/commandlineoperations.h"
 
-#include "core/drive/diskdrive.h"
 #include "core/frontend/uitext.h"
 #include "core/frontend/userinterface.h"
-#include "core/image/imagefile.h"
-#include "core/ops/checkoperation.h"
-#include "core/ops/convertoperation.h"
-#include "core/ops/eraseoperation.h"
-#include "core/ops/operationrunner.h"
-#include "core/ops/preparation.h"
-#include "core/ops/readdiskoperation.h"
-#include "core/ops/writediskoperation.h"
-#include "core/settings/settings.h"
+#include "core/tasks/checktask.h"
+#include "core/tasks/converttask.h"
+#include "core/tasks/describetask.h"
+#include "core/tasks/erasetask.h"
+#include "core/tasks/readdisktask.h"
+#include "core/tasks/writedisktask.h"
 #include "dravelon/cli/climessages.h"
 #include "dravelon/cli/drivecatalog.h"
 
 namespace {
 
-bool Completed(OperationResult result) {
-    return result == OperationResult::Completed;
+bool Completed(TaskOutcome outcome) {
+    return outcome == TaskOutcome::Completed;
 }
 
 } // namespace
 
 CommandLineOperations::CommandLineOperations(UserInterface& ui, DriveCatalog& drives,
                                              const CSettings& settings)
-    : m_ui(ui), m_drives(drives), m_settings(settings) {}
+    : m_ui(ui), m_drives(drives), m_frontEnd{ui, settings, RunAndWait(ui)} {}
 
-bool CommandLineOperations::FindDrive(const DriveArgument& argument, CDiskDrive& drive) {
-    if (!m_drives.FindDrive(argument, drive)) {
-        m_ui.ShowMessage(UiTextNumber(kMsgDriveNotFound, argument.text), MessageIcon::None);
-        return false;
-    }
-    return true;
+DriveSource CommandLineOperations::Find(const DriveArgument& argument) {
+    return [this, &argument] {
+        std::optional<CDiskDrive> drive = m_drives.FindDrive(argument);
+        if (!drive) {
+            m_ui.ShowMessage(UiTextNumber(kMsgDriveNotFound, argument.text), MessageIcon::None);
+        }
+        return drive;
+    };
 }
 
 bool CommandLineOperations::ConvertImage(const std::string& input, const std::string& output,
                                          const std::optional<std::string>& settingsFile) {
-    CImageFile source, destination;
-    if (!PrepareConvert(m_ui, m_settings, input, output, settingsFile, source, destination)) {
-        return false;
-    }
-    ConvertOperation operation(source, destination);
-    OperationRunner runner(operation, m_ui, OptionsFromSettings(m_settings));
-    const OperationResult result = runner.Run();
-    if (!Completed(result) && operation.ImageCreated()) {
-        DeleteUnfinishedImage(m_ui, destination);
-    }
-    return Completed(result);
+    ConvertRequest request;
+    request.source = input;
+    request.destination = output;
+    request.settingsFile = settingsFile;
+    request.askBeforeReplacing = false;
+    return Completed(ConvertTask(m_frontEnd).Run(request));
 }
 
 bool CommandLineOperations::ReadDisk(const DriveArgument& argument, const std::string& output,
                                      const std::string& description,
                                      const std::optional<std::string>& settingsFile) {
-    CImageFile image;
-    if (settingsFile && !LoadWizardSettings(m_ui, image, *settingsFile)) {
-        return false;
-    }
-    CDiskDrive drive;
-    if (!FindDrive(argument, drive)) {
-        return false;
-    }
     ReadDiskRequest request;
     request.path = output;
     request.description = description;
     request.askBeforeReplacing = false;
-    request.wholeDisc = drive.Info().IsCdDvd();
-    if (!PrepareReadDisk(m_ui, m_settings, request, drive, image)) {
-        return false;
-    }
-    ReadDiskOperation operation(drive, image);
-    OperationRunner runner(operation, m_ui, OptionsFromSettings(m_settings));
-    const OperationResult result = runner.Run();
-    if (!Completed(result)) {
-        if (operation.ImageCreated()) {
-            DeleteUnfinishedImage(m_ui, image);
-        }
-        return false;
-    }
-    if (!image.BadSectors().empty()) {
-        m_ui.ShowMessage(BadSectorsReport(image), MessageIcon::Warning);
-    }
-    return true;
+    request.settingsFile = settingsFile;
+    return Completed(ReadDiskTask(m_frontEnd).Run(request, Find(argument)));
 }
 
 bool CommandLineOperations::WriteDisk(const std::string& input, const DriveArgument& argument) {
-    CImageFile image;
-    if (!ReadImageToWrite(m_ui, m_settings, input, image)) {
-        return false;
-    }
-    CDiskDrive drive;
-    if (!FindDrive(argument, drive) || !PrepareWriteDisk(m_ui, m_settings, image, drive, false)) {
-        return false;
-    }
-    WriteDiskOperation operation(image, drive);
-    OperationRunner runner(operation, m_ui, OptionsFromSettings(m_settings));
-    return Completed(runner.Run());
+    WriteDiskRequest request;
+    request.path = input;
+    request.confirmOverwrite = false;
+    return Completed(WriteDiskTask(m_frontEnd).Run(request, Find(argument)));
 }
 
 bool CommandLineOperations::CheckImage(const std::string& input) {
-    CImageFile image;
-    if (!ReadSourceImage(m_ui, input, image)) {
-        return false;
-    }
-    CheckOperation operation(image);
-    OperationRunner runner(operation, m_ui, OptionsFromSettings(m_settings));
-    return Completed(runner.Run());
+    return Completed(CheckTask(m_frontEnd).Run(input));
 }
 
 bool CommandLineOperations::ChangeDescription(const std::string& input, const std::string& description) {
-    // The rewrite takes a moment and is not interrupted once begun; a Ctrl-C
-    // that came before it means the user does not want it.
-    if (m_ui.CancelPending()) {
-        return false;
-    }
-    return ChangeImageDescription(m_ui, input, description);
+    DescribeRequest request;
+    request.path = input;
+    request.description = description;
+    return Completed(DescribeTask(m_frontEnd).Run(request));
 }
 
 bool CommandLineOperations::EraseDisk(const DriveArgument& argument) {
-    CDiskDrive drive;
-    if (!FindDrive(argument, drive)) {
-        return false;
-    }
-    if (!PrepareErase(m_ui, m_settings, drive, false)) {
-        return false;
-    }
-    EraseOperation operation(drive, false);
-    OperationRunner runner(operation, m_ui, OptionsFromSettings(m_settings));
-    return Completed(runner.Run());
+    EraseRequest request;
+    request.secure = false; // the command line offers the one-pass erase only
+    request.confirmOverwrite = false;
+    return Completed(EraseTask(m_frontEnd).Run(request, Find(argument)));
 }

@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/tasks/taskfrontend.h"
 #include "dravelon/cli/operationhandlers.h"
 
-class CDiskDrive;
 class CSettings;
 class DriveCatalog;
 class UserInterface;
 
-// The six command-line operations: each prepares its objects with the checks
-// and questions of the command line (an existing output file is replaced
-// without asking, a disk is written or erased without the overwrite question),
-// runs the operation, and cleans up after it: an image file that was being
-// created is removed when the operation did not complete.
+// The six command-line operations, each run as its task with the command
+// line's choices: an existing output file is replaced without asking, a disk is
+// written or erased without the overwrite question, and the operation waits on
+// the terminal. A drive argument is looked up when the task asks for its drive.
 class CommandLineOperations final : public OperationHandlers {
 public:
     CommandLineOperations(UserInterface& ui, DriveCatalog& drives, const CSettings& settings);
@@ -27,9 +26,10 @@ public:
     bool EraseDisk(const DriveArgument& drive) override;
 
 private:
-    bool FindDrive(const DriveArgument& argument, CDiskDrive& drive);
+    // The drive `argument` names; tells the user when there is none.
+    DriveSource Find(const DriveArgument& argument);
 
     UserInterface& m_ui;
     DriveCatalog& m_drives;
-    const CSettings& m_settings;
+    TaskFrontEnd m_frontEnd;
 };

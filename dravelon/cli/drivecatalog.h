@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/drive/diskdrive.h"
 #include "dravelon/cli/driveargument.h"
 
-class CDiskDrive;
+#include <optional>
 
 // The system's drive lists as the command line needs them: finds the drive a
 // drive argument names. Implemented over the drive enumeration.
@@ -11,7 +12,6 @@ class DriveCatalog {
 public:
     virtual ~DriveCatalog() = default;
 
-    // Copies the named drive into `drive`; false when the lists hold no such
-    // drive.
-    virtual bool FindDrive(const DriveArgument& argument, CDiskDrive& drive) = 0;
+    // A copy of the named drive; nothing when the lists hold no such drive.
+    virtual std::optional<CDiskDrive> FindDrive(const DriveArgument& argument) = 0;
 };

@@ -8,36 +8,38 @@
 SystemDriveCatalog::SystemDriveCatalog(const CSettings& settings, platform::DeviceSystem& system)
     : m_settings(settings), m_system(system) {}
 
-bool SystemDriveCatalog::FindDrive(const DriveArgument& argument, CDiskDrive& drive) {
+std::optional<CDiskDrive> SystemDriveCatalog::FindDrive(const DriveArgument& argument) {
     CErrorInfo error;
     const int physical = static_cast<int>(m_settings.PhysicalDrives);
+    CDiskDrive drive(m_system);
     // Only the named drive is described, not every disk of the system: that
     // costs a file system probe per partition, for nothing.
     if (argument.kind == DriveArgument::Kind::PhysicalNumber) {
         const auto numbered = [&](const std::string&, int number) {
             return number >= 0 && static_cast<std::uint32_t>(number) == argument.number;
         };
-        return FindPhysicalDrive(numbered, physical, drive, error, m_system) == 1;
+        if (FindPhysicalDrive(numbered, physical, drive, error, m_system) == 1) {
+            return drive;
+        }
+        return std::nullopt;
     }
     const std::string resolved = platform::ResolvedPath(argument.path);
     const auto named = [&](const std::string& name) { return name == argument.path || name == resolved; };
     if (FindPhysicalDrive([&](const std::string& path, int) { return named(path); }, physical, drive, error,
                           m_system) == 1) {
-        return true;
+        return drive;
     }
     DriveList logical;
     EnumerateLogicalDrives(logical, static_cast<int>(m_settings.LogicalDrives), error, m_system);
     for (const CDiskDrive& candidate : logical) {
         if (named(candidate.Name())) {
-            drive = candidate;
-            return true;
+            return candidate;
         }
     }
     // The lists leave CD/DVD drives out; their discs are copied all the same.
     CDiskDrive disc(m_system);
     if (m_system.MayRead(resolved) && disc.InitLogical(resolved) == -3) {
-        drive = disc;
-        return true;
+        return disc;
     }
-    return false;
+    return std::nullopt;
 }

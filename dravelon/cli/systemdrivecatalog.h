@@ -15,7 +15,7 @@ public:
     explicit SystemDriveCatalog(const CSettings& settings,
                                 platform::DeviceSystem& system = platform::DefaultDeviceSystem());
 
-    bool FindDrive(const DriveArgument& argument, CDiskDrive& drive) override;
+    std::optional<CDiskDrive> FindDrive(const DriveArgument& argument) override;
 
 private:
     const CSettings& m_settings;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ops/eraseoperation.h"
 
-#include "core/ops/preparation.h"
+#include "core/tasks/erasetask.h"
 #include "opsfixture.h"
 
 #include <cstdlib>
@@ -101,7 +101,14 @@ TEST_F(EraseTest, PreparationQuestion) {
         RecordingUi ui;
         CDiskDrive drive(m_system);
         ASSERT_EQ(drive.InitPhysical("/dev/sdb"), 0);
-        EXPECT_EQ(PrepareErase(ui, m_settings, drive, true), confirmWrite == 0);
+        // The worker is not run: whether it would be is what counts.
+        bool ran = false;
+        const OperationRun run = [&](Operation&, const OperationOptions&) {
+            ran = true;
+            return OperationResult::Completed;
+        };
+        EraseTask({ui, m_settings, run}).Run(EraseRequest{}, GivenDrive(drive));
+        EXPECT_EQ(ran, confirmWrite == 0);
         EXPECT_EQ(ui.questions.size(), confirmWrite);
         if (confirmWrite) {
             EXPECT_EQ(ui.questions[0].rfind("This will overwrite the content of /dev/sdb [sdb1] [750.00 "

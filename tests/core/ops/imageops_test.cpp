@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Convert, check and change description.
-#include "core/ops/checkoperation.h"
-#include "core/ops/convertoperation.h"
-#include "core/ops/preparation.h"
+#include "core/tasks/checktask.h"
+#include "core/tasks/converttask.h"
+#include "core/tasks/describetask.h"
 
 #include "../image/imagefiletestdata.h"
 #include "opsfixture.h"
@@ -34,33 +34,39 @@ protected:
         return m_dir.File(file);
     }
 
-    // Prepares and runs a conversion as the command line does.
+    // Prepares and runs a conversion as the command line does: the worker's
+    // result, 1 when refused.
     int Convert(const std::string& from, const std::string& to, TestContext& context,
                 const std::string& program = {}) {
-        CImageFile source, destination;
-        if (!PrepareConvert(context.ui, m_settings, from, to, std::nullopt, source, destination)) {
-            return 1;
-        }
-        destination.SetStubSource(program);
-        ConvertOperation operation(source, destination);
-        int rc = operation.Run(context);
-        if (rc != 0) {
-            operation.CloseAfterFailure();
-        }
+        int rc = 1;
+        ConvertRequest request;
+        request.source = from;
+        request.destination = to;
+        request.askBeforeReplacing = false;
+        request.stubProgram = program;
+        ConvertTask({context.ui, m_settings, RunOn(context, &rc)}).Run(request);
         return rc;
     }
 
     // Checks a file as the command line does: -1 refused, else whether intact.
     int Check(const std::string& path, TestContext& context) {
-        CImageFile image;
-        if (!ReadSourceImage(context.ui, path, image)) {
+        CheckTask task({context.ui, m_settings, RunOn(context)});
+        const TaskOutcome outcome = task.Run(path);
+        if (outcome == TaskOutcome::Refused) {
             return -1;
         }
-        CheckOperation operation(image);
-        if (operation.Run(context) != 0) {
+        if (outcome == TaskOutcome::Failed) {
             return -2;
         }
-        return operation.Intact() ? 1 : 0;
+        return task.Intact().value_or(false) ? 1 : 0;
+    }
+
+    // Changes a description as the command line does; true when it is stored.
+    bool Describe(RecordingUi& ui, const std::string& path, const std::string& description) {
+        DescribeRequest request;
+        request.path = path;
+        request.description = description;
+        return DescribeTask({ui, m_settings, {}}).Run(request) == TaskOutcome::Completed;
     }
 };
 
@@ -158,22 +164,14 @@ TEST_F(ImageOpsTest, RefusedSourcesAndDestinations) {
 }
 
 // Without the stub program no self-extracting file can be made: the creation
-// fails with its message at the start and the caller removes the file.
+// fails with its message at the start and the file is removed.
 TEST_F(ImageOpsTest, SelfExtractingWithoutStub) {
     const std::string source = Make("s.ifc");
     TestContext context;
-    CImageFile from, to;
-    ASSERT_TRUE(
-        PrepareConvert(context.ui, m_settings, source, m_dir.File("out.exe"), std::nullopt, from, to));
-    to.SetStubSource(source); // a file that carries no stub
-    ConvertOperation operation(from, to);
-    EXPECT_LT(operation.Run(context), 0);
-    operation.CloseAfterFailure();
+    EXPECT_LT(Convert(source, m_dir.File("out.exe"), context, source), 0); // a file that carries no stub
     ASSERT_EQ(context.ui.messages.size(), 1u);
     EXPECT_NE(context.ui.messages[0].find("does not carry a complete self-extracting program"),
               std::string::npos);
-    EXPECT_TRUE(operation.ImageCreated());
-    DeleteUnfinishedImage(context.ui, to);
     EXPECT_FALSE(platform::PathExists(m_dir.File("out.exe")));
 }
 
@@ -218,7 +216,7 @@ TEST_F(ImageOpsTest, DescriptionChangeTouchesOnlyTheSections) {
         for (const std::string description :
              {"A much longer description than before, with <xml> & \"quotes\"", ""}) {
             RecordingUi ui;
-            ASSERT_TRUE(ChangeImageDescription(ui, path, description)) << file;
+            ASSERT_TRUE(Describe(ui, path, description)) << file;
             EXPECT_TRUE(ui.messages.empty());
             CImageFile after;
             ASSERT_TRUE(ReadFacts(path, after));
@@ -234,7 +232,7 @@ TEST_F(ImageOpsTest, DescriptionChangeTouchesOnlyTheSections) {
     }
     RecordingUi ui;
     WriteWholeFile(m_dir.File("raw.img"), m_data);
-    EXPECT_FALSE(ChangeImageDescription(ui, m_dir.File("raw.img"), "x"));
+    EXPECT_FALSE(Describe(ui, m_dir.File("raw.img"), "x"));
     EXPECT_EQ(ui.messages,
               (std::vector<std::string>{"Only files of type .IFU, .IFC and .EXE are supported."}));
 }
@@ -251,7 +249,7 @@ TEST_F(ImageOpsTest, FailedDescriptionChangeLeavesTheFileAsItWas) {
     limit.rlim_cur = old.size();
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     RecordingUi ui;
-    const bool changed = ChangeImageDescription(ui, path, std::string(5000, 'x'));
+    const bool changed = Describe(ui, path, std::string(5000, 'x'));
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     EXPECT_FALSE(changed);

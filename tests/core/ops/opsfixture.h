@@ -8,6 +8,7 @@
 #include "core/image/imagefile.h"
 #include "core/ops/operation.h"
 #include "core/settings/settings.h"
+#include "core/tasks/operationrun.h"
 #include "platform/testdevicesystem.h"
 #include "support/diskimage.h"
 #include "support/fakeoperation.h"
@@ -63,6 +64,25 @@ private:
     std::mutex m_mutex;
     std::vector<std::pair<ProgressEvent, std::uint32_t>> m_posts;
 };
+
+// How a task has its operation run in a test: the worker on `context`, on the
+// test's own thread, with the options the task gives; the objects closed after
+// a failure, and the result as the runner would give it. The worker's return
+// value goes to `status` when given.
+inline OperationRun RunOn(TestContext& context, int* status = nullptr) {
+    return [&context, status](Operation& operation, const OperationOptions& options) {
+        context.options = options;
+        const int rc = operation.Run(context);
+        if (status) {
+            *status = rc;
+        }
+        if (rc != 0) {
+            operation.CloseAfterFailure();
+            return OperationResult::Failed;
+        }
+        return context.cancel.load() ? OperationResult::Cancelled : OperationResult::Completed;
+    };
+}
 
 // A played disk: `sectors` sectors of the pattern with one partition (type 0x0C)
 // over sectors 63 to `usedEnd` - 1, so that its used sectors end at `usedEnd`.

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ops/writediskoperation.h"
 
-#include "core/ops/preparation.h"
 #include "core/ops/readdiskoperation.h"
 #include "core/records/badsectormarker.h"
+#include "core/tasks/writedisktask.h"
 #include "opsfixture.h"
 
 #include <cerrno>
@@ -26,16 +26,12 @@ protected:
 
     // Prepares like the command line (no overwrite question) and runs the worker.
     int Write(const std::string& imagePath, CDiskDrive& drive, TestContext& context) {
-        CImageFile image;
-        if (!ReadImageToWrite(context.ui, m_settings, imagePath, image) ||
-            !PrepareWriteDisk(context.ui, m_settings, image, drive, false)) {
-            return 1;
-        }
-        WriteDiskOperation operation(image, drive);
-        int rc = operation.Run(context);
-        if (rc != 0) {
-            operation.CloseAfterFailure();
-        }
+        int rc = 1;
+        WriteDiskRequest request;
+        request.path = imagePath;
+        request.confirmOverwrite = false;
+        WriteDiskTask task({context.ui, m_settings, RunOn(context, &rc)});
+        task.Run(request, GivenDrive(drive));
         return rc;
     }
 };
@@ -218,9 +214,9 @@ TEST_F(FloppyWriteTest, OnlyTheWritePassWithoutOptions) {
 TEST_F(FloppyWriteTest, FormatRecreateAndVerify) {
     const int directReadsBefore = m_system.Get("fd0").directReads;
     TestContext context;
-    context.options.FloppyFormatDisk = true;
-    context.options.FloppyRecreateBad = true;
-    context.options.FloppyVerifyWrite = true;
+    m_settings.FloppyFormatDisk = 1;
+    m_settings.FloppyRecreateBad = 1;
+    m_settings.FloppyVerifyWrite = 1;
     ASSERT_EQ(WriteFloppy(context), 0);
     auto& floppy = m_system.Get("fd0");
     ASSERT_EQ(floppy.rawFormats.size(), 160u);
@@ -253,8 +249,8 @@ TEST_F(FloppyWriteTest, FormatRecreateAndVerify) {
 TEST_F(FloppyWriteTest, DriverFormattingSaysSoOnce) {
     m_system.Get("fd0").rawFormatError = EOPNOTSUPP;
     TestContext context;
-    context.options.FloppyFormatDisk = true;
-    context.options.FloppyRecreateBad = true;
+    m_settings.FloppyFormatDisk = 1;
+    m_settings.FloppyRecreateBad = 1;
     ASSERT_EQ(WriteFloppy(context), 0);
     EXPECT_EQ(m_system.Get("fd0").driverFormats.size(), 160u);
     ASSERT_EQ(context.ui.messages.size(), 1u);
@@ -263,8 +259,8 @@ TEST_F(FloppyWriteTest, DriverFormattingSaysSoOnce) {
 
 TEST_F(FloppyWriteTest, CancelSkipsTheLaterPasses) {
     TestContext context;
-    context.options.FloppyFormatDisk = true;
-    context.options.FloppyVerifyWrite = true;
+    m_settings.FloppyFormatDisk = 1;
+    m_settings.FloppyVerifyWrite = 1;
     context.onPost = [&](ProgressEvent event, std::uint32_t) {
         if (event == ProgressEvent::BlockDone) {
             context.cancel = true;
@@ -279,7 +275,7 @@ TEST_F(FloppyWriteTest, CancelSkipsTheLaterPasses) {
 TEST_F(FloppyWriteTest, WriteProtectedFloppy) {
     m_system.Get("fd0").writeProtected = true;
     TestContext context;
-    context.options.FloppyFormatDisk = true;
+    m_settings.FloppyFormatDisk = 1;
     EXPECT_LT(WriteFloppy(context), 0);
     ASSERT_EQ(context.ui.messages.size(), 1u);
     EXPECT_EQ(context.ui.messages[0].rfind("The disk drive /dev/fd0 is write protected.", 0), 0u);
