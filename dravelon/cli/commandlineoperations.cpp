@@ -58,7 +58,7 @@ bool CommandLineOperations::ReadDisk(const DriveArgument& argument, const std::s
     if (settingsFile && !LoadWizardSettings(m_ui, image, *settingsFile)) {
         return false;
     }
-    CDiskDrive drive;
+    CDiskDrive drive(m_drives.System());
     if (!FindDrive(argument, drive)) {
         return false;
     }
@@ -90,7 +90,7 @@ bool CommandLineOperations::WriteDisk(const std::string& input, const DriveArgum
     if (!ReadImageToWrite(m_ui, m_settings, input, image)) {
         return false;
     }
-    CDiskDrive drive;
+    CDiskDrive drive(m_drives.System());
     if (!FindDrive(argument, drive) || !PrepareWriteDisk(m_ui, m_settings, image, drive, false)) {
         return false;
     }
@@ -119,7 +119,7 @@ bool CommandLineOperations::ChangeDescription(const std::string& input, const st
 }
 
 bool CommandLineOperations::EraseDisk(const DriveArgument& argument) {
-    CDiskDrive drive;
+    CDiskDrive drive(m_drives.System());
     if (!FindDrive(argument, drive)) {
         return false;
     }

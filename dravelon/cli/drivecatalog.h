@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dravelon/cli/driveargument.h"
+#include "platform/devicesystem.h"
 
 class CDiskDrive;
 
@@ -14,4 +15,7 @@ public:
     // Copies the named drive into `drive`; false when the lists hold no such
     // drive.
     virtual bool FindDrive(const DriveArgument& argument, CDiskDrive& drive) = 0;
+    // The device system the drives are found on, for drive objects made before
+    // one is found.
+    virtual platform::DeviceSystem& System() = 0;
 };

@@ -12,10 +12,10 @@ class CSettings;
 // which the lists leave out, is found by its device path, for copying a disc.
 class SystemDriveCatalog final : public DriveCatalog {
 public:
-    explicit SystemDriveCatalog(const CSettings& settings,
-                                platform::DeviceSystem& system = platform::DefaultDeviceSystem());
+    explicit SystemDriveCatalog(const CSettings& settings, platform::DeviceSystem& system);
 
     bool FindDrive(const DriveArgument& argument, CDiskDrive& drive) override;
+    platform::DeviceSystem& System() override { return m_system; }
 
 private:
     const CSettings& m_settings;

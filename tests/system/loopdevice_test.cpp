@@ -4,9 +4,9 @@
 #include "core/drive/diskdrive.h"
 #include "core/drive/drivetext.h"
 #include "loopdevice.h"
-#include "platform/devicemonitor.h"
-#include "platform/linuxdevicesystem.h"
-#include "platform/mountinfo.h"
+#include "platform/linux/devicemonitor.h"
+#include "platform/linux/linuxdevicesystem.h"
+#include "platform/linux/mountinfo.h"
 #include "support/diskimage.h"
 #include "support/tempdir.h"
 

@@ -8,7 +8,7 @@
 #include "core/image/imagefile.h"
 #include "core/ops/operation.h"
 #include "core/settings/settings.h"
-#include "platform/testdevicesystem.h"
+#include "platform/testing/testdevicesystem.h"
 #include "support/diskimage.h"
 #include "support/fakeoperation.h"
 #include "support/tempdir.h"

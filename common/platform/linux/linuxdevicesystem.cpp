@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linuxdevicesystem.h"
+#include "platform/linux/linuxdevicesystem.h"
 
-#include "platform/linuxblockdevice.h"
-#include "platform/mountinfo.h"
-#include "platform/sysfs.h"
+#include "platform/linux/linuxblockdevice.h"
+#include "platform/linux/mountinfo.h"
+#include "platform/linux/sysfs.h"
 
 #include <blkid/blkid.h>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linuxblockdevice.h"
+#include "platform/linux/linuxblockdevice.h"
 
 #include <cerrno>
 #include <climits>
