@@ -9,7 +9,7 @@
 #include "core/ops/opsfixture.h"
 #include "loopdevice.h"
 #include "platform/filesystem.h"
-#include "platform/linuxdevicesystem.h"
+#include "platform/linux/linuxdevicesystem.h"
 #include "support/diskimage.h"
 #include "support/tempdir.h"
 

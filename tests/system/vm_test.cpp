@@ -6,8 +6,8 @@
 #include "core/drive/diskdrive.h"
 #include "core/records/badsectormarker.h"
 #include "loopdevice.h"
-#include "platform/devicemonitor.h"
-#include "platform/linuxdevicesystem.h"
+#include "platform/linux/devicemonitor.h"
+#include "platform/linux/linuxdevicesystem.h"
 #include "support/diskimage.h"
 #include "support/tempdir.h"
 
