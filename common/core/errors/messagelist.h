@@ -153,7 +153,7 @@ inline constexpr char kWordedByEachProgram[] = "";
     X(NoCdDvdDrives, "No CD/DVD Drives were found on the system.")                                           \
     X(BadSectorsTitle, "Bad Sectors")                                                                        \
     X(BadSectorsSummary, "%s (%s) of %s (%s), %s")                                                           \
-    X(BadSectorsColumns, "Sector	Offset")                                                             \
+    X(BadSectorsColumns, "Sector\tOffset")                                                                   \
     X(BadSectorOffset, "%s (%s)")                                                                            \
     X(DeleteFailed, "Failed to delete %s.")                                                                  \
     X(DescriptionKept, "%s\n\nThe image file has been left as it was.")                                      \
