@@ -71,7 +71,6 @@ public:
 
     bool Finished() const { return m_finished; }
     const std::string& ErrorDetail() const { return m_detail; }
-    std::uint64_t BytesOut() const { return m_bytesOut; }
 
 private:
     struct Job;
@@ -114,7 +113,6 @@ private:
 
     std::shared_ptr<Job> m_current; // the block being delivered
     Rle1Decoder m_rle1;
-    std::uint64_t m_bytesOut = 0;
     bool m_started = false;
     bool m_finished = false;
     int m_state = 0;

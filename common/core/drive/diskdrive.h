@@ -139,20 +139,16 @@ public:
     // State.
 
     const std::string& Name() const { return m_name; }
-    const std::string& DevicePath() const { return m_devicePath; }
     const std::string& DriveLetters() const { return m_driveLetters; }
     // The kernel name of the device ("sdb1"), the last part of its device path.
     std::string KernelName() const;
     int PhysicalNumber() const { return m_physicalNumber; }
     DriveKind Kind() const { return m_kind; }
     bool IsOpen() const { return m_open; }
-    std::uint32_t Access() const { return m_access; }
     bool IsFloppyDevice() const;
     // The protection of the running system's disk; callers copy their setting in
     // before opening for writing. On by default.
-    bool Protect() const { return m_protect; }
     void SetProtect(bool protect) { m_protect = protect; }
-    std::uint64_t DeviceSectors() const { return m_deviceSectors; }
     // Why the used sectors are the whole disk although the disk has a partition
     // table (a damaged table); empty for a sound table.
     const std::string& LayoutNote() const { return m_layoutNote; }
@@ -170,7 +166,6 @@ public:
     platform::DeviceSystem& System() const { return *m_system; }
 
 private:
-    int DescribeVolume();
     int ReadVolumeLayout(std::uint64_t volumeBytes);
     void ReadVolumeFacts();
     void ProbeExt2();
