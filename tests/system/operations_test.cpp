@@ -7,6 +7,7 @@
 #include "core/image/imagefile.h"
 #include "core/ops/eraseoperation.h"
 #include "core/ops/opsfixture.h"
+#include "dravelonprogram.h"
 #include "loopdevice.h"
 #include "platform/filesystem.h"
 #include "platform/linuxdevicesystem.h"
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/mount.h>
@@ -73,39 +73,16 @@ protected:
     }
 
     // The settings file the program reads, with these values set and no sounds.
-    void Settings(const std::map<std::string, std::string>& values) {
-        const std::string folder = m_dir.File("config/Kelvane Software");
-        ASSERT_EQ(RunCommand("mkdir -p '" + folder + "'"), 0);
-        std::map<std::string, std::map<std::string, std::string>> groups;
-        groups["Application"]["PlaySound"] = "0";
-        for (const auto& [key, value] : values) {
-            const std::size_t slash = key.find('/');
-            groups[key.substr(0, slash)][key.substr(slash + 1)] = value;
-        }
-        std::ofstream ini(folder + "/Dravelon.ini");
-        ini << "[Settings]\n";
-        for (const auto& [group, entries] : groups) {
-            std::string escaped;
-            for (char c : group) {
-                escaped += c == ' ' ? std::string("%20") : std::string(1, c);
-            }
-            for (const auto& [name, value] : entries) {
-                ini << escaped << "\\" << name << "=" << value << "\n";
-            }
-        }
-    }
+    void Settings(const std::map<std::string, std::string>& values) { m_program.Settings(values); }
 
     // Runs the program without a terminal; its exit code, and its output in m_output.
-    int Run(const std::string& arguments) {
-        const std::string command = "XDG_CONFIG_HOME='" + m_dir.File("config") + "' " + DRAVELON_PROGRAM +
-                                    " " + arguments + " </dev/null";
-        return RunCommand(command, &m_output);
-    }
+    int Run(const std::string& arguments) { return m_program.Run(arguments, m_output); }
     bool Said(const std::string& text) const { return m_output.find(text) != std::string::npos; }
 
     std::string File(const std::string& name) const { return "'" + m_dir.File(name) + "'"; }
 
     TempDir m_dir;
+    DravelonProgram m_program{m_dir.File("config")};
     std::unique_ptr<LoopDevice> m_a, m_b;
     Bytes m_disk;
     std::string m_output;
