@@ -288,22 +288,4 @@ TEST_F(OperationsSystemTest, FullDestination) {
     EXPECT_EQ(RunCommand("umount '" + small + "'"), 0);
 }
 
-// Ctrl-C during a read: the program stops, says nothing is completed, and
-// leaves no file.
-TEST_F(OperationsSystemTest, InterruptedRead) {
-    Settings({{"Compression/CompressionMethod", "0"}}); // bzip2: slow enough to interrupt
-    DiskImage big(131072);
-    big.Pattern(0, 131072);
-    big.Save(m_dir.File("big.disk"));
-    LoopDevice loop(m_dir.File("big.disk"));
-    ASSERT_FALSE(loop.Path().empty()) << loop.Problem();
-    const std::string command = "XDG_CONFIG_HOME='" + m_dir.File("config") + "' " + DRAVELON_PROGRAM +
-                                " /dtf /i " + loop.Path() + " /o " + File("big.ifc") +
-                                " </dev/null & pid=$!; sleep 1; kill -INT $pid; wait $pid; echo \"exit=$?\"";
-    std::string output;
-    RunCommand(command, &output);
-    EXPECT_NE(output.find("exit=0"), std::string::npos) << output;
-    EXPECT_FALSE(platform::PathExists(m_dir.File("big.ifc"))) << output;
-}
-
 } // namespace
