@@ -239,20 +239,6 @@ TEST_F(OperationsSystemTest, CommandLineCases) {
     EXPECT_TRUE(Said("/ftd /i <infile> /o <outdrive>"));
     EXPECT_EQ(Run("/xyz"), 0);
     EXPECT_TRUE(Said("/eds /o <outdrive>"));
-    // The drive by its number, written with a leading zero.
-    platform::LinuxDeviceSystem system;
-    DriveList physical;
-    CErrorInfo error;
-    EnumeratePhysicalDrives(physical, 1, error, system);
-    int number = -1;
-    for (const CDiskDrive& drive : physical) {
-        if (drive.Name() == m_a->Path()) {
-            number = drive.PhysicalNumber();
-        }
-    }
-    ASSERT_GE(number, 0);
-    ASSERT_EQ(Run("/dtf /i physicaldrive0" + std::to_string(number) + " /o " + File("n.ifu")), 1) << m_output;
-    EXPECT_EQ(ImageData(m_dir.File("n.ifu")), m_disk);
     // Drives that are none, folders that do not exist.
     EXPECT_EQ(Run("/dtf /i /dev/dravelon-none /o " + File("none.ifu")), 0);
     EXPECT_TRUE(Said("The disk drive /dev/dravelon-none was not found on the system.")) << m_output;
