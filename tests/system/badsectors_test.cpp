@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading a disk with unreadable sectors, a real kernel block device (a loop
-// device over the fault disk), through the program: with ReadBadSectors the
-// image holds a marker exactly where a sector could not be read and the disk's
-// bytes everywhere else, also in the same 4 KiB page as a bad sector; a sector
-// that fails only for a while is read after all when the retries allow it; and
-// without ReadBadSectors the read fails and leaves no file.
+// Disks with bad sectors, real kernel block devices (a loop device over the
+// fault disk), through the program. Reading: with ReadBadSectors the image
+// holds a marker exactly where a sector could not be read and the disk's bytes
+// everywhere else, also in the same 4 KiB page as a bad sector; a sector that
+// fails only for a while is read after all when the retries allow it; without
+// ReadBadSectors the read fails and leaves no file. Writing and erasing: a
+// sector that cannot be written stops the operation there.
 #include "dravelonprogram.h"
 #include "faultdiskmount.h"
 #include "platform/filesystem.h"
@@ -170,6 +171,42 @@ TEST_F(BadSectorTest, WithoutReadBadSectorsTheReadFailsAndLeavesNoFile) {
         EXPECT_FALSE(platform::PathExists(m_dir.File(name)));
         EXPECT_EQ(m_disk->SectorCounts(3000).reads, 1u); // never read again alone
         ASSERT_TRUE(m_disk->SetFaults("read-error 3000\n"));
+    }
+}
+
+// A write or an erase meets a sector it cannot write: it stops at that block,
+// says where, and the disk holds the new bytes before it and its old ones from
+// there on (the whole failed request stored nothing).
+TEST_F(BadSectorTest, UnwritableSectorStopsTheWriteThere) {
+    constexpr std::uint8_t kFill = 0xEE;
+    ASSERT_EQ(m_program.Run("/dtf /i " + m_disk->Device() + " /o " + File("source.ifu"), m_output), 1)
+        << m_output;
+    struct Case {
+        const char* operation;
+        Bytes written;
+    };
+    const Case cases[] = {{"/ftd", m_image.Bytes()}, {"/eds", Bytes(kSectors * 512, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        WriteWholeFile(m_dir.File("target.disk"), Bytes(kSectors * 512, kFill));
+        {
+            FaultDiskMount target(m_dir.File("target.disk"));
+            ASSERT_EQ(target.Problem(), "");
+            ASSERT_TRUE(target.SetFaults("write-error 3000\n"));
+            const std::string arguments = std::string(c.operation) == "/ftd"
+                                              ? "/ftd /i " + File("source.ifu") + " /o " + target.Device()
+                                              : "/eds /o " + target.Device();
+            EXPECT_EQ(m_program.Run(arguments, m_output), 0) << m_output;
+            EXPECT_NE(m_output.find("Failed to write 8192 bytes at sector 2992 on " + target.Device() + "."),
+                      std::string::npos)
+                << m_output;
+        }
+        const Bytes after = ReadWholeFile(m_dir.File("target.disk"));
+        ASSERT_EQ(after.size(), kSectors * 512);
+        const auto stop = static_cast<std::ptrdiff_t>(2992 * 512);
+        EXPECT_TRUE(std::equal(after.begin(), after.begin() + stop, c.written.begin()));
+        EXPECT_TRUE(
+            std::all_of(after.begin() + stop, after.end(), [](std::uint8_t b) { return b == kFill; }));
     }
 }
 

@@ -243,6 +243,9 @@ TEST_F(RefusalsTest, RefusedBeforeAnythingIsWrittenOrLetThrough) {
         PutOnDevice(blank, m_blankBytes);
         PutOnDevice(system, m_systemBytes);
         const Bytes before = c.leaves == Leaves::SameFile ? ReadWholeFile(c.path) : Bytes();
+        if (c.leaves == Leaves::NoFile) {
+            std::remove(c.path.c_str()); // whatever an earlier case left
+        }
         m_program.Settings(c.settings);
         std::string wrapper;
         if (c.start == Start::Unprivileged) {
