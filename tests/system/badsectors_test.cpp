@@ -179,8 +179,10 @@ TEST_F(BadSectorTest, WithoutReadBadSectorsTheReadFailsAndLeavesNoFile) {
 // there on (the whole failed request stored nothing).
 TEST_F(BadSectorTest, UnwritableSectorStopsTheWriteThere) {
     constexpr std::uint8_t kFill = 0xEE;
-    ASSERT_EQ(m_program.Run("/dtf /i " + m_disk->Device() + " /o " + File("source.ifu"), m_output), 1)
-        << m_output;
+    // The disk's bytes as a raw image; it has no partition table, so its drive
+    // type differs from the target's.
+    m_image.Save(m_dir.File("source.img"));
+    m_program.Settings({{"Confirmation/WarnDriveType", "0"}});
     struct Case {
         const char* operation;
         Bytes written;
@@ -194,7 +196,7 @@ TEST_F(BadSectorTest, UnwritableSectorStopsTheWriteThere) {
             ASSERT_EQ(target.Problem(), "");
             ASSERT_TRUE(target.SetFaults("write-error 3000\n"));
             const std::string arguments = std::string(c.operation) == "/ftd"
-                                              ? "/ftd /i " + File("source.ifu") + " /o " + target.Device()
+                                              ? "/ftd /i " + File("source.img") + " /o " + target.Device()
                                               : "/eds /o " + target.Device();
             EXPECT_EQ(m_program.Run(arguments, m_output), 0) << m_output;
             EXPECT_NE(m_output.find("Failed to write 8192 bytes at sector 2992 on " + target.Device() + "."),
