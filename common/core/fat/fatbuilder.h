@@ -88,8 +88,9 @@ private:
     int FormatFat1216(const FatLayout& layout, std::span<const std::uint8_t> bootSector);
     int FormatFat32(const FatLayout& layout, std::span<const std::uint8_t> bootSector);
     int WriteDirtyFat();
-    int StoreDirectoryEntry(std::span<const std::uint8_t> entry, std::string_view forName);
-    int CopyFile(const BootFileSet& set, const std::string& folder);
+    int FindDirectorySlot(std::vector<std::uint8_t>& directory, std::size_t& slot, std::string_view forName);
+    int StoreDirectoryEntry(std::vector<std::uint8_t>& directory, std::size_t slot,
+                            std::span<const std::uint8_t> entry);
     int FinishVolume();
     int Fail(int number, const std::string& argument);
     bool NeedsLayout();

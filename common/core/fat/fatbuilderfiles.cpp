@@ -70,8 +70,12 @@ int FatBuilder::CopyBootFile(const std::string& path, std::string_view directory
     file.Close();
     AdjustKnownBootFile(std::span<std::uint8_t>(content.data(), size));
 
-    const DirectoryEntry entry =
-        MakeDirectoryEntry(directoryName, kSystemFileAttributes, chain.empty() ? 0 : chain.front(), size);
+    // The slot too: a file the directory has no room for leaves the disk alone.
+    std::vector<std::uint8_t> directory;
+    std::size_t slot = 0;
+    if (!FindDirectorySlot(directory, slot, path)) {
+        return 0;
+    }
     // Data, then its chain, then the entry that points at them.
     for (std::size_t first = 0; first < chain.size();) {
         std::size_t end = first + 1;
@@ -88,7 +92,9 @@ int FatBuilder::CopyBootFile(const std::string& path, std::string_view directory
     for (std::size_t i = 0; i < chain.size(); ++i) {
         SetFatEntry(chain[i], i + 1 < chain.size() ? chain[i + 1] : 0);
     }
-    if (!WriteDirtyFat() || !StoreDirectoryEntry(entry, path)) {
+    const DirectoryEntry entry =
+        MakeDirectoryEntry(directoryName, kSystemFileAttributes, chain.empty() ? 0 : chain.front(), size);
+    if (!WriteDirtyFat() || !StoreDirectoryEntry(directory, slot, entry)) {
         return 0;
     }
     return Flush();
@@ -110,31 +116,40 @@ int FatBuilder::WriteDirtyFat() {
     return 1;
 }
 
-// Puts the entry into the first free slot of the root directory (its whole
-// fixed area on FAT12/16, its one cluster on FAT32) and writes that sector.
-int FatBuilder::StoreDirectoryEntry(std::span<const std::uint8_t> entry, std::string_view forName) {
-    std::vector<std::uint8_t> directory(std::size_t{m_layout->DirectorySectors()} * kFatSectorBytes);
-    const std::uint64_t offset = ClusterOffset(m_layout->DirectoryCluster());
-    if (!ReadAt(offset, directory)) {
+// Reads the root directory (its whole fixed area on FAT12/16, its one cluster
+// on FAT32) and finds its first free slot.
+int FatBuilder::FindDirectorySlot(std::vector<std::uint8_t>& directory, std::size_t& slot,
+                                  std::string_view forName) {
+    directory.assign(std::size_t{m_layout->DirectorySectors()} * kFatSectorBytes, 0);
+    if (!ReadAt(ClusterOffset(m_layout->DirectoryCluster()), directory)) {
         return 0;
     }
-    for (std::size_t at = 0; at < directory.size(); at += kDirectoryEntryBytes) {
-        if (directory[at] == kSlotNeverUsed || directory[at] == kSlotDeleted) {
-            std::copy(entry.begin(), entry.end(), directory.begin() + static_cast<std::ptrdiff_t>(at));
-            const std::size_t sector = at / kFatSectorBytes * kFatSectorBytes;
-            return WriteAt(offset + sector,
-                           std::span<const std::uint8_t>(directory.data() + sector, kFatSectorBytes));
+    for (slot = 0; slot < directory.size(); slot += kDirectoryEntryBytes) {
+        if (directory[slot] == kSlotNeverUsed || directory[slot] == kSlotDeleted) {
+            return 1;
         }
     }
     m_error.SetErrorNumber(0, kMsgRootDirectoryFull, m_name, std::string(forName));
     return 0;
 }
 
+// Puts the entry into the slot (a byte offset in the directory) and writes the
+// sector that holds it.
+int FatBuilder::StoreDirectoryEntry(std::vector<std::uint8_t>& directory, std::size_t slot,
+                                    std::span<const std::uint8_t> entry) {
+    std::copy(entry.begin(), entry.end(), directory.begin() + static_cast<std::ptrdiff_t>(slot));
+    const std::size_t sector = slot / kFatSectorBytes * kFatSectorBytes;
+    return WriteAt(ClusterOffset(m_layout->DirectoryCluster()) + sector,
+                   std::span<const std::uint8_t>(directory.data() + sector, kFatSectorBytes));
+}
+
 // The volume label entry the boot sector's label asks for, and on FAT32 the
 // free cluster count and the hint where free clusters begin.
 int FatBuilder::FinishVolume() {
     const DirectoryEntry label = MakeDirectoryEntry(kBootDiskLabel, kAttributeVolumeLabel, 0, 0);
-    if (!StoreDirectoryEntry(label, kBootDiskLabel)) {
+    std::vector<std::uint8_t> directory;
+    std::size_t slot = 0;
+    if (!FindDirectorySlot(directory, slot, kBootDiskLabel) || !StoreDirectoryEntry(directory, slot, label)) {
         return 0;
     }
     if (m_layout->kind == FatKind::Fat32) {
