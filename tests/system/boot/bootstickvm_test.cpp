@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A real USB stick, in the qemu rig's guest, made bootable by "dravelon
-// --boot-disk" without --any-bus, while a SATA disk beside it is refused; the
-// stick's image is then checked by fsck.fat and booted by qemu into the
-// stand-in of IO.SYS.
+// --boot-disk" without --any-bus while its old volume is mounted (the system
+// reads no new partition table while a volume of the old one is in use), and
+// a SATA disk beside it is refused; the stick's image is then checked by
+// fsck.fat and booted by qemu into the stand-in of IO.SYS.
 
 #include "../loopdevice.h"
 #include "childprocess.h"
@@ -47,15 +48,21 @@ TEST(BootStickInTheRig, UsbStickMadeBootableAndBooted) {
     if (rig.empty()) {
         GTEST_SKIP() << "the qemu rig (run-in-vm) is not here; set DRAVELON_VM_RIG to its path";
     }
-    for (const char* tool : {"qemu-system-x86_64", "qemu-system-i386", "fsck.fat"}) {
+    for (const char* tool : {"qemu-system-x86_64", "qemu-system-i386", "fsck.fat", "mkfs.fat"}) {
         if (FindProgram(tool).empty()) {
             GTEST_SKIP() << tool << " is not installed";
         }
     }
     TempDir dir;
+    // The stick holds a FAT32 volume from sector 2048 that the guest mounts, as
+    // a desktop does when a stick is plugged in.
     DiskImage stick(kStickSectors);
-    stick.Pattern(0, 8192);
+    stick.Pattern(1, 8192);
+    stick.Entry(0, 0, 0x00, 0x0C, 2048, 63488);
     stick.Save(dir.File("stick.img"));
+    const ToolResult mkfs = RunTool({FindProgram("mkfs.fat"), "-F", "32", "--offset", "2048",
+                                     dir.File("stick.img"), std::to_string(63488 / 2)});
+    ASSERT_EQ(mkfs.status, 0) << mkfs.output;
     DiskImage(8192).Pattern(0, 8192).Save(dir.File("sata.img"));
     const std::string folder = dir.File("dos");
     std::filesystem::create_directory(folder);
@@ -68,10 +75,12 @@ TEST(BootStickInTheRig, UsbStickMadeBootableAndBooted) {
     // is refused, then the stick.
     const std::string program = DRAVELON_PROGRAM;
     std::ofstream(dir.File("guest.sh"))
+        << "mkdir /tmp/stick && mount \"${VM_USB0}1\" /tmp/stick && echo mounted\n"
         << "'" << program << "' --boot-disk \"$VM_DISK0\" --files '" << folder << "' --yes\n"
         << "echo \"sata=$?\"\n"
         << "'" << program << "' --boot-disk \"$VM_USB0\" --files '" << folder << "' --yes\n"
-        << "echo \"usb=$?\"\n";
+        << "echo \"usb=$?\"\n"
+        << "echo \"mounts-after=$(grep -c \"^${VM_USB0}\" /proc/mounts)\"\n";
     std::string share = " --share '" + dir.Path() + "'";
     const std::string binaryDir = program.substr(0, program.rfind('/'));
     for (const char* hidden : {"/tmp/", "/run/", "/var/tmp/"}) {
@@ -92,7 +101,9 @@ TEST(BootStickInTheRig, UsbStickMadeBootableAndBooted) {
     EXPECT_NE(output.find("is not on a USB bus. Name it together with --any-bus"), std::string::npos)
         << output;
     EXPECT_EQ(ReadWholeFile(dir.File("sata.img")), DiskImage(8192).Pattern(0, 8192).Bytes());
+    ASSERT_NE(output.find("mounted\n"), std::string::npos) << output;
     ASSERT_NE(output.find("usb=1"), std::string::npos) << output;
+    EXPECT_NE(output.find("mounts-after=0"), std::string::npos) << output;
     EXPECT_NE(output.find("Boot disk was successfully created using MS-DOS boot files!"), std::string::npos);
 
     // The stick, as the guest left it.
