@@ -328,6 +328,10 @@ class FatBuilderCopy : public FatBuilderTest, public testing::WithParamInterface
 
 TEST_P(FatBuilderCopy, FilesInCopyOrderThenTheLabel) {
     const CopyCase& c = GetParam();
+    if (c.flags.nt && c.flags.msDos) {
+        // Only the NT files are copied where both sets are.
+        WriteBootFiles(m_files, {"IO.SYS", "MSDOS.SYS", "COMMAND.COM"}, {700, 700, 700});
+    }
     const auto contents = WriteBootFiles(m_files, c.names, c.sizes);
     FatBuilder builder(m_system);
     Format(builder, c.type, c.sectors);
