@@ -147,6 +147,14 @@ constexpr StringTableEntry kEntries[] = {
     {4554, Msg::ConfirmOverwrite, "This will overwrite the content of %s.\nDo you want to continue?"},
 
     // Boot disk creation.
+
+    // The stub's start-up and wizard.
+    {4600, Msg::None,
+     "%s is the Skerrow wizard alone. It runs only as the front of a self-extracting image file, which "
+     "Dravelon makes from a disk or an image file."},
+    {4601, Msg::None, "%s is not a self-extracting image file: it carries no wizard settings."},
+    {4602, Msg::None, "The application is not designed to run on this operating system."},
+    {4603, Msg::None, "%s holds an image of %s. The wizard has no window yet."},
 };
 
 } // namespace
