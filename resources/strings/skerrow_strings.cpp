@@ -148,6 +148,16 @@ constexpr StringTableEntry kEntries[] = {
 
     // Boot disk creation.
 
+    // Post actions.
+    {207, Msg::None,
+     "The system needs to be restarted for the changes to take effect.\nDo you want to restart?"},
+    {208, Msg::None, "The system needs to be restarted for the changes to take effect."},
+    {209, Msg::None, "You need to log off for the changes to take effect.\nDo you want to log off?"},
+    {210, Msg::None, "You need to log off for the changes to take effect."},
+    {211, Msg::None,
+     "The system needs to power off for the changes to take effect.\nDo you want to power off?"},
+    {212, Msg::None, "The system needs to power off for the changes to take effect."},
+
     // The stub's start-up and wizard.
     {4600, Msg::None,
      "%s is the Skerrow wizard alone. It runs only as the front of a self-extracting image file, which "
@@ -155,6 +165,29 @@ constexpr StringTableEntry kEntries[] = {
     {4601, Msg::None, "%s is not a self-extracting image file: it carries no wizard settings."},
     {4602, Msg::None, "The application is not designed to run on this operating system."},
     {4603, Msg::None, "%s holds an image of %s. The wizard has no window yet."},
+    {4604, Msg::None, "This will exit the Skerrow. Do you want to continue?"},
+    {4605, Msg::None, "%s was successfully created."},
+    {4606, Msg::None, "There is no disk drive to write the image file to."},
+    {4607, Msg::None,
+     "Checking for updates is not available in this version of the Skerrow wizard. It goes on without "
+     "checking."},
+    {4608, Msg::None, "The system could not be restarted: %s"},
+    {4609, Msg::None, "The session could not be ended: %s"},
+    {4610, Msg::None, "The system could not be powered off: %s"},
+
+    // Labels of the wizard's controls.
+    {4700, Msg::None, "< &Back"},
+    {4701, Msg::None, "&Next >"},
+    {4702, Msg::None, "&Cancel"},
+    {4703, Msg::None, "Create"},
+    {4704, Msg::None, "Preview"},
+    {4705, Msg::None, "I &accept the terms in the license agreement"},
+    {4706, Msg::None, "I &do not accept the terms in the license agreement"},
+    {4707, Msg::None, "Connect to server and check for updates"},
+    {4708, Msg::None, "&%s..."},
+    {4709, Msg::None, "OK"},
+    {4710, Msg::None, "&Yes"},
+    {4711, Msg::None, "&No"},
 };
 
 } // namespace
