@@ -174,6 +174,9 @@ constexpr StringTableEntry kEntries[] = {
     {4608, Msg::None, "The system could not be restarted: %s"},
     {4609, Msg::None, "The session could not be ended: %s"},
     {4610, Msg::None, "The system could not be powered off: %s"},
+    {4611, Msg::None, "Disk drives:"},
+    {4612, Msg::None, "Your choice (1-%d):"},
+    {4613, Msg::None, "Please enter a number from 1 to %d."},
 
     // Labels of the wizard's controls.
     {4700, Msg::None, "< &Back"},
@@ -188,6 +191,7 @@ constexpr StringTableEntry kEntries[] = {
     {4709, Msg::None, "OK"},
     {4710, Msg::None, "&Yes"},
     {4711, Msg::None, "&No"},
+    {4712, Msg::None, "&Refresh the drive list"},
 };
 
 } // namespace

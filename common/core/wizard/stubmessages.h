@@ -26,6 +26,9 @@ inline constexpr int kMsgNoUpdateCheck = 4607;  // the update check is not avail
 inline constexpr int kMsgRestartFailed = 4608;  // "The system could not be restarted: %s"
 inline constexpr int kMsgLogOffFailed = 4609;   // "The session could not be ended: %s"
 inline constexpr int kMsgPowerOffFailed = 4610; // "The system could not be powered off: %s"
+inline constexpr int kMsgDriveListTitle = 4611; // "Disk drives:"
+inline constexpr int kMsgChoicePrompt = 4612;   // "Your choice (1-%d):"
+inline constexpr int kMsgChoiceRepeat = 4613;   // "Please enter a number from 1 to %d."
 
 // Labels of the wizard's controls; "&" marks the access key.
 inline constexpr int kLabelBack = 4700;         // "< &Back"
@@ -40,3 +43,4 @@ inline constexpr int kLabelAboutItem = 4708;    // "&%s..."
 inline constexpr int kLabelOk = 4709;           // "OK"
 inline constexpr int kLabelYes = 4710;          // "&Yes"
 inline constexpr int kLabelNo = 4711;           // "&No"
+inline constexpr int kLabelRefresh = 4712;      // "&Refresh the drive list"
