@@ -177,12 +177,19 @@ constexpr StringTableEntry kEntries[] = {
     {4611, Msg::None, "Disk drives:"},
     {4612, Msg::None, "Your choice (1-%d):"},
     {4613, Msg::None, "Please enter a number from 1 to %d."},
+    {4614, Msg::None,
+     "Writing to disks needs administrator rights, and the wizard could not ask for them: %s\n\nIt goes on "
+     "without them and lists only the disks you may write to."},
+    {4615, Msg::None, "pkexec is not installed."},
+    {4616, Msg::None, "the session has no X display on which the administrator's window could be shown."},
+    {4617, Msg::None, "Administrator rights were refused. The wizard cannot write this image without them."},
+    {4618, Msg::None, "%s could not be started: %s"},
 
     // Labels of the wizard's controls.
     {4700, Msg::None, "< &Back"},
     {4701, Msg::None, "&Next >"},
     {4702, Msg::None, "&Cancel"},
-    {4703, Msg::None, "Create"},
+    {4703, Msg::None, "C&reate"},
     {4704, Msg::None, "Preview"},
     {4705, Msg::None, "I &accept the terms in the license agreement"},
     {4706, Msg::None, "I &do not accept the terms in the license agreement"},
@@ -192,6 +199,12 @@ constexpr StringTableEntry kEntries[] = {
     {4710, Msg::None, "&Yes"},
     {4711, Msg::None, "&No"},
     {4712, Msg::None, "&Refresh the drive list"},
+    {4713, Msg::None, "Status"},
+    {4714, Msg::None, "Action:"},
+    {4715, Msg::None, "Completed:"},
+    {4716, Msg::None, "Speed:"},
+    {4717, Msg::None, "Time:"},
+    {4718, Msg::None, "Menu"},
 };
 
 } // namespace

@@ -18,6 +18,13 @@ inline constexpr int kMsgStubNotAnImage = 4601; // "%s is not a self-extracting 
 inline constexpr int kMsgOsRefused = 4602;      // "The application is not designed to run on ..."
 inline constexpr int kMsgNoWindowYet = 4603;    // "%s holds an image of %s. The wizard has no window yet."
 
+// Administrator rights.
+inline constexpr int kMsgCannotElevate = 4614; // "... could not be asked for: %s\n..."
+inline constexpr int kMsgNoPkexec = 4615;      // "pkexec is not installed."
+inline constexpr int kMsgNoXDisplay = 4616;    // "the session has no X display ..."
+inline constexpr int kMsgElevationRefused = 4617;
+inline constexpr int kMsgElevationFailed = 4618; // "%s could not be started: %s"
+
 // The wizard.
 inline constexpr int kMsgCancelQuestion = 4604; // "This will exit the Skerrow. Do you want to continue?"
 inline constexpr int kMsgCreated = 4605;        // "%s was successfully created."
@@ -34,7 +41,7 @@ inline constexpr int kMsgChoiceRepeat = 4613;   // "Please enter a number from 1
 inline constexpr int kLabelBack = 4700;         // "< &Back"
 inline constexpr int kLabelNext = 4701;         // "&Next >"
 inline constexpr int kLabelCancel = 4702;       // "&Cancel"
-inline constexpr int kLabelCreate = 4703;       // "Create"
+inline constexpr int kLabelCreate = 4703;       // "C&reate"
 inline constexpr int kLabelPreview = 4704;      // "Preview"
 inline constexpr int kLabelAccept = 4705;       // "I &accept the terms in the license agreement"
 inline constexpr int kLabelDecline = 4706;      // "I &do not accept the terms in the license agreement"
@@ -44,3 +51,9 @@ inline constexpr int kLabelOk = 4709;           // "OK"
 inline constexpr int kLabelYes = 4710;          // "&Yes"
 inline constexpr int kLabelNo = 4711;           // "&No"
 inline constexpr int kLabelRefresh = 4712;      // "&Refresh the drive list"
+inline constexpr int kLabelStatus = 4713;       // "Status"
+inline constexpr int kLabelAction = 4714;       // "Action:"
+inline constexpr int kLabelCompleted = 4715;    // "Completed:"
+inline constexpr int kLabelSpeed = 4716;        // "Speed:"
+inline constexpr int kLabelTime = 4717;         // "Time:"
+inline constexpr int kLabelMenu = 4718;         // "Menu"
