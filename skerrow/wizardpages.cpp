@@ -125,24 +125,37 @@ struct BandData {
 gboolean DrawBand(GtkWidget* widget, cairo_t* cr, gpointer data) {
     const auto* band = static_cast<const BandData*>(data);
     const int width = gtk_widget_get_allocated_width(widget);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_rectangle(cr, 0, 0, width, kBandHeight);
-    cairo_fill(cr);
-    DrawEtchedLine(cr, kBandHeight, 0, width);
     int right = width - kTextMargin;
-    if (!band->icon.empty()) {
-        GdkPixbuf* icon = LoadPageIcon(band->icon);
-        if (icon) {
-            const int x = width - kTextMargin - kIconSize;
-            gdk_cairo_set_source_pixbuf(cr, icon, x, (kBandHeight - kIconSize) / 2);
-            cairo_paint(cr);
-            g_object_unref(icon);
-            right = x - 8;
-        }
+    GdkPixbuf* icon = band->icon.empty() ? nullptr : LoadPageIcon(band->icon);
+    if (icon) {
+        right -= kIconSize + 8;
+    }
+    // The headings' own heights: a larger font makes the band taller rather
+    // than cutting them off.
+    int h1 = 0, h2 = 0, unused = 0;
+    PangoLayout* first = Layout(widget, band->texts.heading1, true, 0, 0);
+    pango_layout_get_pixel_size(first, &unused, &h1);
+    g_object_unref(first);
+    PangoLayout* second = Layout(widget, band->texts.heading2, false, 0, 0);
+    pango_layout_get_pixel_size(second, &unused, &h2);
+    g_object_unref(second);
+    const int secondTop = std::max(30, 10 + h1 + 2);
+    const int height = std::max(kBandHeight, secondTop + h2 + 8);
+    if (gtk_widget_get_allocated_height(widget) < height + 2) {
+        gtk_widget_set_size_request(widget, -1, height + 2);
+    }
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_fill(cr);
+    DrawEtchedLine(cr, height, 0, width);
+    if (icon) {
+        gdk_cairo_set_source_pixbuf(cr, icon, width - kTextMargin - kIconSize, (height - kIconSize) / 2);
+        cairo_paint(cr);
+        g_object_unref(icon);
     }
     cairo_set_source_rgb(cr, 0, 0, 0);
-    DrawText(cr, widget, band->texts.heading1, true, 0, 10, 10, right, 28, false);
-    DrawText(cr, widget, band->texts.heading2, false, 0, 20, 30, right, 48, false);
+    DrawText(cr, widget, band->texts.heading1, true, 0, 10, 10, right, 10 + h1, false);
+    DrawText(cr, widget, band->texts.heading2, false, 0, 20, secondTop, right, secondTop + h2, false);
     return TRUE;
 }
 
@@ -204,7 +217,7 @@ GtkWidget* MakeFramedPage(const StubPageTexts& texts, const char* iconName, GtkW
     gtk_widget_set_margin_start(content, 24);
     gtk_widget_set_margin_end(content, 24);
     gtk_widget_set_margin_top(content, 10);
-    gtk_widget_set_margin_bottom(content, 4);
+    gtk_widget_set_margin_bottom(content, 8);
     gtk_box_pack_start(GTK_BOX(page), content, TRUE, TRUE, 0);
     return page;
 }
@@ -214,7 +227,9 @@ GtkWidget* MakePageText(const std::string& text) {
     gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
     gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
     gtk_label_set_xalign(GTK_LABEL(label), 0);
-    gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+    // Few characters as its natural width: the label takes the page's width
+    // and wraps there, instead of widening the window.
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 30);
     gtk_widget_set_halign(label, GTK_ALIGN_FILL);
     return label;
 }

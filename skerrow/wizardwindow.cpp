@@ -20,6 +20,10 @@ namespace {
 
 // Several device events within this time give one refill of the drive list.
 constexpr guint kRefillDelayMs = 100;
+// The window's opacity while it is moved, and how long it must rest to be
+// opaque again.
+constexpr double kMovingOpacity = 0.75;
+constexpr guint kMoveRestMs = 300;
 
 enum DriveColumn { kIconColumn, kTextColumn, kIndentColumn };
 
@@ -45,7 +49,7 @@ WizardWindow::WizardWindow(CImageFile& image, platform::DeviceSystem& system, Se
 }
 
 WizardWindow::~WizardWindow() {
-    for (guint source : {m_monitorWatch, m_handOverWatch, m_refillTimer}) {
+    for (guint source : {m_monitorWatch, m_handOverWatch, m_refillTimer, m_opaqueTimer}) {
         if (source != 0) {
             g_source_remove(source);
         }
@@ -69,6 +73,9 @@ void WizardWindow::BuildFrame() {
     gtk_widget_set_size_request(m_window, kWizardWidth, -1);
     g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKey), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
+    if (s.ALPHABLENDING != 0) {
+        g_signal_connect(m_window, "configure-event", G_CALLBACK(OnConfigure), this);
+    }
 
     // The title bar carries the menu with the about box: a dialog of GTK has no
     // system menu to put it in.
@@ -83,6 +90,7 @@ void WizardWindow::BuildFrame() {
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), about);
         gtk_widget_show_all(menu);
         GtkWidget* button = gtk_menu_button_new();
+        m_menuButton = button;
         gtk_menu_button_set_popup(GTK_MENU_BUTTON(button), menu);
         gtk_button_set_image(GTK_BUTTON(button),
                              gtk_image_new_from_icon_name("open-menu-symbolic", GTK_ICON_SIZE_BUTTON));
@@ -379,6 +387,11 @@ void WizardWindow::OnDriveChosen(GtkComboBox* combo, gpointer self) {
 
 gboolean WizardWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer self) {
     auto* window = static_cast<WizardWindow*>(self);
+    // F10 opens the window's menu, as in the desktop's own programs.
+    if (event->keyval == GDK_KEY_F10 && window->m_menuButton && !window->m_wizard.Busy()) {
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(window->m_menuButton), TRUE);
+        return TRUE;
+    }
     if (event->keyval != GDK_KEY_Escape) {
         return FALSE;
     }
@@ -425,6 +438,29 @@ gboolean WizardWindow::OnRefillTimer(gpointer self) {
     } else {
         window->FillDriveList();
     }
+    return G_SOURCE_REMOVE;
+}
+
+gboolean WizardWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
+    auto* window = static_cast<WizardWindow*>(self);
+    // While the window is being moved it is translucent (where the desktop can
+    // show it so), and opaque again once it rests.
+    if (window->m_position &&
+        (window->m_position->first != event->x || window->m_position->second != event->y)) {
+        gtk_widget_set_opacity(window->m_window, kMovingOpacity);
+        if (window->m_opaqueTimer != 0) {
+            g_source_remove(window->m_opaqueTimer);
+        }
+        window->m_opaqueTimer = g_timeout_add(kMoveRestMs, OnMoveRest, window);
+    }
+    window->m_position.emplace(event->x, event->y);
+    return FALSE;
+}
+
+gboolean WizardWindow::OnMoveRest(gpointer self) {
+    auto* window = static_cast<WizardWindow*>(self);
+    window->m_opaqueTimer = 0;
+    gtk_widget_set_opacity(window->m_window, 1.0);
     return G_SOURCE_REMOVE;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtk/gtk.h>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class CImageFile;
@@ -64,6 +65,8 @@ private:
     static gboolean OnDeviceEvent(gint fd, GIOCondition, gpointer self);
     static gboolean OnRefillTimer(gpointer self);
     static gboolean OnHandOver(gint fd, GIOCondition, gpointer self);
+    static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+    static gboolean OnMoveRest(gpointer self);
 
     CImageFile& m_image;
     SessionControl& m_session;
@@ -75,6 +78,7 @@ private:
     platform::DeviceMonitor m_monitor;
 
     GtkWidget* m_window = nullptr;
+    GtkWidget* m_menuButton = nullptr;
     GtkWidget* m_stack = nullptr;
     GtkWidget* m_strip = nullptr;
     GtkWidget* m_back = nullptr;
@@ -90,7 +94,9 @@ private:
     guint m_monitorWatch = 0;
     guint m_handOverWatch = 0;
     guint m_refillTimer = 0;
-    bool m_refillPending = false; // a refill waits for the work under way to end
+    guint m_opaqueTimer = 0;
+    std::optional<std::pair<int, int>> m_position; // where the window was last placed
+    bool m_refillPending = false;                  // a refill waits for the work under way to end
     bool m_fillingCombo = false;
     std::optional<int> m_exitCode;
 };

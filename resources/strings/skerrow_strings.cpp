@@ -190,7 +190,7 @@ constexpr StringTableEntry kEntries[] = {
     {4701, Msg::None, "&Next >"},
     {4702, Msg::None, "&Cancel"},
     {4703, Msg::None, "C&reate"},
-    {4704, Msg::None, "Preview"},
+    {4704, Msg::None, "&Preview"},
     {4705, Msg::None, "I &accept the terms in the license agreement"},
     {4706, Msg::None, "I &do not accept the terms in the license agreement"},
     {4707, Msg::None, "Connect to server and check for updates"},

@@ -6,8 +6,13 @@
 
 namespace {
 
+// The text as shown. A text that ends in a tag with nothing to show (the main
+// text without a description) would end in empty lines.
 std::string Expanded(const std::string& text, const CImageFile& image) {
-    return DisplayText(ExpandImageTags(text, image.FileInfo(), image.Info(), image.Partitions()));
+    std::string shown =
+        DisplayText(ExpandImageTags(text, image.FileInfo(), image.Info(), image.Partitions()));
+    shown.erase(shown.find_last_not_of(" \n") + 1);
+    return shown;
 }
 
 } // namespace

@@ -27,7 +27,8 @@ struct StubPageEntry {
 std::vector<StubPageEntry> StubWizardPages(const CSelfExeSettings& settings);
 
 // What a page shows, its tags replaced with the image's facts (a preview, which
-// has no image data, shows them unexpanded). Line breaks are single line feeds.
+// has no image data, shows them unexpanded). Line breaks are single line feeds;
+// blanks and line breaks at the end are left out.
 struct StubPageTexts {
     std::string heading1; // the welcome page's only heading
     std::string heading2; // empty for the welcome page

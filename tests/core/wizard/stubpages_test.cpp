@@ -30,6 +30,13 @@ TEST(StubPagesTest, TextsAreExpandedWithTheImagesFacts) {
     EXPECT_EQ(welcome.heading2, "");
     EXPECT_EQ(welcome.text, "Holds 3.00 MB.\n\nBye");
 
+    // Without a description the main text ends with its third line.
+    image.FileInfo().Description.clear();
+    EXPECT_EQ(PageTexts(StubPage::Main, image).text,
+              "1) Choose the disk drive to write the image file to.\n2) "
+              "Click on the 'Create' button.\n3) Wait for the process to "
+              "finish.");
+
     // A preview has no image data: its tags stay as they are.
     image.FileInfo().UncompressedSize = 0;
     EXPECT_EQ(PageTexts(StubPage::Main, image).heading1, "Create #DRIVETYPE#");

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Shared pieces of the scripts that run the stub as a recipient would: loop
+# devices, self-extracting image files made by the main program, an X server
+# without a screen, and key presses. Source it; it sets a trap that undoes what
+# it started (only what it started: its own loop devices and processes).
+#
+# Callers set DRAVELON (the main program, which carries the stub).
+
+STUBTEST_DIR=$(mktemp -d "${TMPDIR:-/tmp}/stubtest.XXXXXX")
+STUBTEST_LOOPS=()
+STUBTEST_PIDS=()
+
+stubtest_cleanup() {
+  local pid loop
+  for pid in "${STUBTEST_PIDS[@]}"; do
+    kill "$pid" 2>/dev/null
+  done
+  for pid in "${STUBTEST_PIDS[@]}"; do
+    wait "$pid" 2>/dev/null
+  done
+  for loop in "${STUBTEST_LOOPS[@]}"; do
+    losetup -d "$loop" 2>/dev/null
+  done
+  rm -rf "$STUBTEST_DIR"
+}
+trap stubtest_cleanup EXIT
+
+# Skips the test (ctest counts exit code 77 as skipped).
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+need_root() {
+  [ "$(id -u)" -eq 0 ] || skip "needs root for loop devices and mount namespaces"
+  command -v losetup >/dev/null || skip "losetup is missing"
+  unshare -m true 2>/dev/null || skip "mount namespaces are not available"
+}
+
+# A file of `mib` MiB behind a new loop device, printed. With "partitioned", one
+# FAT32 partition from sector 2048 filled with random bytes; otherwise zeros.
+make_loop() {
+  local name=$1 mib=$2 kind=${3:-empty}
+  local file="$STUBTEST_DIR/$name.img"
+  truncate -s "${mib}M" "$file"
+  if [ "$kind" = partitioned ]; then
+    printf 'label: dos\nstart=2048, type=c\n' | sfdisk -q "$file" >/dev/null || fail "sfdisk $file"
+    dd if=/dev/urandom of="$file" bs=1M seek=1 count=$((mib - 2)) conv=notrunc status=none
+  fi
+  local loop
+  loop=$(losetup -f --show -P "$file") || skip "no free loop device"
+  STUBTEST_LOOPS+=("$loop")
+  echo "$loop"
+}
+
+# Makes a self-extracting image file of `device` with the main program:
+# make_exe <device> <exe> [settings file]. The main program reads its settings
+# from a private folder.
+make_exe() {
+  local device=$1 exe=$2 settings=${3:-}
+  local args=(/dtf /i "$device" /o "$exe")
+  [ -n "$settings" ] && args+=(/s "$settings")
+  # The command line's exit code is 1 when the operation completed.
+  XDG_CONFIG_HOME="$STUBTEST_DIR/config" "$DRAVELON" "${args[@]}" </dev/null >"$STUBTEST_DIR/dtf.log" 2>&1
+  [ $? -eq 1 ] || fail "$DRAVELON ${args[*]}: $(cat "$STUBTEST_DIR/dtf.log")"
+}
+
+# Runs a command in a private mount namespace in which the block devices named
+# are the only ones the system shows: the stub offers exactly these drives,
+# whatever other loop devices the machine has. isolated "loop7 loop7p1" cmd...
+isolated() {
+  local pairs="" name
+  for name in $1; do
+    pairs="$pairs $name=$(readlink -f "/sys/class/block/$name")"
+  done
+  shift
+  unshare -m sh -c '
+    pairs=$1; shift
+    mount -t tmpfs none /sys/class/block || exit 99
+    for pair in $pairs; do ln -s "${pair#*=}" "/sys/class/block/${pair%%=*}"; done
+    exec "$@"' sh "$pairs" "$@"
+}
+
+# The kernel names of a loop device and its partitions ("loop7 loop7p1").
+kernel_names() {
+  local name
+  name=$(basename "$1")
+  (cd /sys/class/block && ls -d "$name" "$name"p* 2>/dev/null) | tr '\n' ' '
+}
+
+# An X server without a screen; sets DISPLAY.
+start_x() {
+  command -v Xvfb >/dev/null || skip "Xvfb is missing"
+  command -v xdotool >/dev/null || skip "xdotool is missing"
+  local fifo="$STUBTEST_DIR/display"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>"$STUBTEST_DIR/xvfb.log" &
+  STUBTEST_PIDS+=($!)
+  local number
+  read -r -t 10 number <"$fifo" || fail "Xvfb did not start: $(cat "$STUBTEST_DIR/xvfb.log")"
+  export DISPLAY=":$number"
+  # Dialogs get their frames and titles as on a desktop, where a window
+  # manager is there.
+  if command -v openbox >/dev/null; then
+    openbox --sm-disable >/dev/null 2>&1 &
+    STUBTEST_PIDS+=($!)
+  fi
+  export NO_AT_BRIDGE=1
+}
+
+# Waits until `count` visible windows whose title matches `regex` exist (or,
+# with count 0, none does); fails after `seconds`.
+wait_windows() {
+  local regex=$1 count=$2 seconds=${3:-20}
+  local deadline=$((SECONDS + seconds)) found
+  while :; do
+    found=$(xdotool search --onlyvisible --name "$regex" 2>/dev/null | wc -l)
+    if { [ "$count" -eq 0 ] && [ "$found" -eq 0 ]; } || { [ "$count" -gt 0 ] && [ "$found" -ge "$count" ]; }; then
+      return 0
+    fi
+    [ $SECONDS -ge $deadline ] && fail "waited $seconds s for $count window(s) named $regex, found $found"
+    sleep 0.1
+  done
+}
+
+# Presses keys in the window that has the focus, with a pause for the stub to
+# redraw.
+keys() {
+  local key
+  for key in "$@"; do
+    xdotool key --clearmodifiers "$key"
+    sleep 0.3
+  done
+}
+
+# Waits for process `pid` (started by this shell) to end within `seconds`;
+# sets exit_code to its exit code.
+wait_exit() {
+  local pid=$1 seconds=${2:-20}
+  local deadline=$((SECONDS + seconds))
+  while kill -0 "$pid" 2>/dev/null; do
+    [ $SECONDS -ge $deadline ] && fail "process $pid did not end within $seconds s"
+    sleep 0.1
+  done
+  wait "$pid"
+  exit_code=$?
+}
