@@ -32,7 +32,8 @@ window_times=()
 terminal_times=()
 for ((i = 0; i < runs; i++)); do
   start=$(now_ms)
-  isolated "" "$exe" >/dev/null 2>&1 &
+  isolated_command "" "$exe"
+  "${ISOLATED[@]}" >/dev/null 2>&1 &
   pid=$!
   until xdotool search --onlyvisible --name '^Skerrow$' >/dev/null 2>&1; do
     sleep 0.005
@@ -41,11 +42,9 @@ for ((i = 0; i < runs; i++)); do
   kill "$pid"
   wait "$pid" 2>/dev/null
 
-  start=$(now_ms)
-  isolated "" python3 "$root/tests/skerrow/drive-terminal.py" /dev/null 30 "Your choice (1-3):=>^D" -- \
-    env -u DISPLAY "$exe" >/dev/null 2>&1
-  terminal_times+=($(($(now_ms) - start)))
+  # The driver measures from its own start of the stub.
+  terminal_times+=($(DRIVE_TERMINAL_TIMING=1 isolated "" python3 "$root/tests/skerrow/drive-terminal.py" /dev/null 30 \
+    "Your choice (1-3):=>^D" -- env -u DISPLAY "$exe" 2>/dev/null))
 done
 echo "start to first page in a window, median of $runs: $(printf '%s\n' "${window_times[@]}" | median) ms"
-echo "start to first page on a terminal (with the pty driver's own start), median of $runs:" \
-  "$(printf '%s\n' "${terminal_times[@]}" | median) ms"
+echo "start to first page on a terminal, median of $runs: $(printf '%s\n' "${terminal_times[@]}" | median) ms"

@@ -66,7 +66,8 @@ shot() {
 
 run() {
   local exe=$1 prefix=$2
-  isolated "$(kernel_names "$dst")" "$exe" >"$STUBTEST_DIR/stub.log" 2>&1 &
+  isolated_command "$(kernel_names "$dst")" "$exe"
+  "${ISOLATED[@]}" >"$STUBTEST_DIR/stub.log" 2>&1 &
   stub_pid=$!
   STUBTEST_PIDS+=("$stub_pid")
   wait_windows '^Skerrow$' 1

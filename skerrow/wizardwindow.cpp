@@ -49,7 +49,7 @@ WizardWindow::WizardWindow(CImageFile& image, platform::DeviceSystem& system, Se
 }
 
 WizardWindow::~WizardWindow() {
-    for (guint source : {m_monitorWatch, m_handOverWatch, m_refillTimer, m_opaqueTimer}) {
+    for (guint source : {m_monitorWatch, m_handOverWatch, m_refillTimer, m_opaqueTimer, m_firstFill}) {
         if (source != 0) {
             g_source_remove(source);
         }
@@ -207,13 +207,15 @@ GtkWidget* WizardWindow::BuildMainContent(const std::string& text) {
     gtk_cell_layout_set_attributes(GTK_CELL_LAYOUT(m_driveCombo), label, "text", kTextColumn, nullptr);
     g_signal_connect(m_driveCombo, "changed", G_CALLBACK(OnDriveChosen), this);
     gtk_box_pack_start(GTK_BOX(box), m_driveCombo, FALSE, FALSE, 6);
-    FillDriveList();
     return box;
 }
 
 int WizardWindow::Run() {
     gtk_widget_show_all(m_window);
     ShowCurrentPage();
+    // Describing every drive can take a while on a machine with many: the
+    // first page is drawn first, the list filled right after.
+    m_firstFill = g_idle_add(OnFirstFill, this);
     gtk_main();
     return m_exitCode.value_or(0);
 }
@@ -426,6 +428,13 @@ gboolean WizardWindow::OnDeviceEvent(gint, GIOCondition, gpointer self) {
         window->m_refillTimer = g_timeout_add(kRefillDelayMs, OnRefillTimer, window);
     }
     return G_SOURCE_CONTINUE;
+}
+
+gboolean WizardWindow::OnFirstFill(gpointer self) {
+    auto* window = static_cast<WizardWindow*>(self);
+    window->m_firstFill = 0;
+    window->FillDriveList();
+    return G_SOURCE_REMOVE;
 }
 
 gboolean WizardWindow::OnRefillTimer(gpointer self) {

@@ -64,6 +64,7 @@ private:
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean OnDeviceEvent(gint fd, GIOCondition, gpointer self);
     static gboolean OnRefillTimer(gpointer self);
+    static gboolean OnFirstFill(gpointer self);
     static gboolean OnHandOver(gint fd, GIOCondition, gpointer self);
     static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
     static gboolean OnMoveRest(gpointer self);
@@ -95,6 +96,7 @@ private:
     guint m_handOverWatch = 0;
     guint m_refillTimer = 0;
     guint m_opaqueTimer = 0;
+    guint m_firstFill = 0;
     std::optional<std::pair<int, int>> m_position; // where the window was last placed
     bool m_refillPending = false;                  // a refill waits for the work under way to end
     bool m_fillingCombo = false;

@@ -7,7 +7,9 @@
 # usage: drive-terminal.py <transcript> <seconds per step> <step>... -- <program> [args...]
 # A step is "TEXT=>ANSWER"; "TEXT" alone only waits; "TEXT=>^D" hangs up, which
 # ends the input. Exits with the program's exit code, or 124 when a text did
-# not appear in time (the transcript tells where).
+# not appear in time (the transcript tells where). With DRIVE_TERMINAL_TIMING
+# set, it prints how many milliseconds passed from the program's start until
+# the first step's text appeared.
 import os
 import pty
 import select
@@ -20,6 +22,7 @@ def main():
     split = sys.argv.index("--")
     steps = [(s.split("=>", 1) + [""])[:2] for s in sys.argv[3:split]]
     command = sys.argv[split + 1:]
+    started = time.monotonic()
     pid, fd = pty.fork()
     if pid == 0:
         os.execvp(command[0], command)
@@ -50,6 +53,8 @@ def main():
                     os.kill(pid, 9)
                     os.waitpid(pid, 0)
                     return 124
+            if seen == 0 and os.environ.get("DRIVE_TERMINAL_TIMING"):
+                print(f"{(time.monotonic() - started) * 1000:.0f}", flush=True)
             seen = output.find(text.encode(), seen) + len(text)
             if answer == "^D":
                 os.close(fd)

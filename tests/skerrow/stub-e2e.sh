@@ -5,14 +5,15 @@
 # xdotool) or on a terminal, writing a second loop disk. The stub only sees
 # the test's own loop devices (a private mount namespace).
 #
-# usage: stub-e2e.sh <case> <main program> <preview maker> <stub build output>
+# usage: stub-e2e.sh <case> <build folder>
 # Cases: gui-write, terminal-write, preview-never-writes, cut-file-refused,
-# minimal-environment, second-start.
+# minimal-environment, second-start, stub-copied-whole, installed-program.
 set -uo pipefail
 case_name=$1
-DRAVELON=$2
-MAKE_PREVIEW=$3
-STUB=$4
+build=$2
+DRAVELON="$build/dravelon/dravelon"
+MAKE_PREVIEW="$build/tests/skerrow/makepreviewstub"
+STUB="$build/skerrow/skerrow"
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=stubtest-lib.sh
 . "$here/stubtest-lib.sh"
@@ -23,7 +24,8 @@ exe="$STUBTEST_DIR/stick.exe"
 # Runs the stub in a window with only `devices` to offer; sets stub_pid.
 start_gui() {
   local devices=$1 file=$2
-  isolated "$devices" "$file" >"$STUBTEST_DIR/stub.log" 2>&1 &
+  isolated_command "$devices" "$file"
+  "${ISOLATED[@]}" >"$STUBTEST_DIR/stub.log" 2>&1 &
   stub_pid=$!
   STUBTEST_PIDS+=("$stub_pid")
   wait_windows '^Skerrow$' 1
@@ -90,7 +92,7 @@ terminal-write)
     "Your choice (1-6):=>6" "Do you want to continue? [y/N]=>y")
   cat "$STUBTEST_DIR/terminal.log"
   [ "$code" -eq 0 ] || fail "the terminal wizard ended with $code"
-  grep -q "Writing to $dst" "$STUBTEST_DIR/terminal.log" || fail "no progress line"
+  grep -q "100 %  16.00 MB of 16.00 MB" "$STUBTEST_DIR/terminal.log" || fail "no progress line"
   cmp "$src" "$dst" || fail "the written disk differs from the source"
   no_sanitizer_reports "$STUBTEST_DIR/terminal.log"
   ;;
@@ -160,9 +162,10 @@ minimal-environment)
   hide=$(ls /usr/lib/x86_64-linux-gnu/libQt6*.so* /usr/lib/x86_64-linux-gnu/libdivsufsort*.so* \
     /usr/lib/x86_64-linux-gnu/libisal*.so* /usr/lib/x86_64-linux-gnu/libpugixml*.so* 2>/dev/null | tr '\n' ' ')
   [ -n "$hide" ] || fail "no main program libraries found to hide"
-  isolated "$(kernel_names "$dst")" sh -c 'for f in $1; do mount --bind /dev/null "$f" || exit 98; done
+  isolated_command "$(kernel_names "$dst")" sh -c 'for f in $1; do mount --bind /dev/null "$f" || exit 98; done
     shift; exec env -i DISPLAY="$DISPLAY" NO_AT_BRIDGE=1 PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" "$@"' \
-    sh "$hide" "$exe" >"$STUBTEST_DIR/stub.log" 2>&1 &
+    sh "$hide" "$exe"
+  "${ISOLATED[@]}" >"$STUBTEST_DIR/stub.log" 2>&1 &
   stub_pid=$!
   STUBTEST_PIDS+=("$stub_pid")
   wait_windows '^Skerrow$' 1 || fail "no first page: $(cat "$STUBTEST_DIR/stub.log")"
@@ -196,6 +199,41 @@ second-start)
   wait_exit "$stub_pid"
   code=$exit_code
   [ "$code" -eq 0 ] || fail "the first wizard ended with $code"
+  ;;
+
+stub-copied-whole)
+  need_root
+  src=$(make_loop src 8 partitioned)
+  built="$STUB.stripped"
+  size=$(stat -c %s "$built")
+  make_exe "$src" "$exe"
+  # The file begins with the stub as it was built, byte for byte.
+  cmp -n "$size" "$exe" "$built" || fail "the stub in the file is not the one built"
+  # With the administrator's level asked for, only the level's field differs.
+  cat >"$STUBTEST_DIR/admin.ssf" <<SSF
+<?xml version="1.0" encoding="UTF-8"?>
+<SELFEXESET version="004">
+<OPTIONS>
+<EXECUTIONLEVEL>2</EXECUTIONLEVEL>
+</OPTIONS>
+</SELFEXESET>
+SSF
+  make_exe "$src" "$STUBTEST_DIR/admin.exe" "$STUBTEST_DIR/admin.ssf"
+  differing=$(cmp -l -n "$size" "$STUBTEST_DIR/admin.exe" "$built" | wc -l)
+  [ "$differing" -gt 0 ] && [ "$differing" -le 32 ] || fail "$differing bytes of the stub differ"
+  grep -aq "requireAdministrator" "$STUBTEST_DIR/admin.exe" || fail "no requireAdministrator in the file"
+  ;;
+
+installed-program)
+  need_root
+  "${CMAKE:-cmake}" --install "$build" --prefix "$STUBTEST_DIR/prefix" >"$STUBTEST_DIR/install.log" 2>&1 ||
+    fail "install: $(cat "$STUBTEST_DIR/install.log")"
+  DRAVELON="$STUBTEST_DIR/prefix/bin/dravelon"
+  src=$(make_loop src 8 partitioned)
+  make_exe "$src" "$exe"
+  code=$(run_terminal "" "$exe" "Your choice (1-3):=>3" "Do you want to continue? [y/N]=>y")
+  [ "$code" -eq 0 ] || fail "the file made by the installed program: $(cat "$STUBTEST_DIR/terminal.log")"
+  grep -q "contains a 8.00 MB image file" "$STUBTEST_DIR/terminal.log" || fail "$(cat "$STUBTEST_DIR/terminal.log")"
   ;;
 
 *)

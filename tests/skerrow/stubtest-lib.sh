@@ -71,20 +71,29 @@ make_exe() {
   [ $? -eq 1 ] || fail "$DRAVELON ${args[*]}: $(cat "$STUBTEST_DIR/dtf.log")"
 }
 
-# Runs a command in a private mount namespace in which the block devices named
-# are the only ones the system shows: the stub offers exactly these drives,
-# whatever other loop devices the machine has. isolated "loop7 loop7p1" cmd...
-isolated() {
+# A command that runs `cmd` in a private mount namespace in which the block
+# devices named are the only ones the system shows: the stub offers exactly
+# these drives, whatever other loop devices the machine has. Sets the array
+# ISOLATED: isolated_command "loop7 loop7p1" cmd... ; "${ISOLATED[@]}" &
+# (started so, the background process is the command itself, which can be
+# ended by its process number).
+isolated_command() {
   local pairs="" name
   for name in $1; do
     pairs="$pairs $name=$(readlink -f "/sys/class/block/$name")"
   done
   shift
-  unshare -m sh -c '
+  ISOLATED=(unshare -m sh -c '
     pairs=$1; shift
     mount -t tmpfs none /sys/class/block || exit 99
     for pair in $pairs; do ln -s "${pair#*=}" "/sys/class/block/${pair%%=*}"; done
-    exec "$@"' sh "$pairs" "$@"
+    exec "$@"' sh "$pairs" "$@")
+}
+
+# Runs a command so, in the foreground.
+isolated() {
+  isolated_command "$@"
+  "${ISOLATED[@]}"
 }
 
 # The kernel names of a loop device and its partitions ("loop7 loop7p1").
