@@ -66,51 +66,41 @@ shot() {
 
 run() {
   local exe=$1 prefix=$2
-  isolated_command "$(kernel_names "$dst")" "$exe"
-  "${ISOLATED[@]}" >"$STUBTEST_DIR/stub.log" 2>&1 &
-  stub_pid=$!
-  STUBTEST_PIDS+=("$stub_pid")
-  wait_windows '^Skerrow$' 1
+  start_gui "$(kernel_names "$dst")" "$exe"
   shot "$prefix-welcome"
   if [ "$prefix" != custom ]; then
     keys Return
     shot "$prefix-licence"
     keys alt+a alt+n
     shot "$prefix-main"
-    xdotool key alt+r
-    wait_windows '^Skerrow$' 2
+    open_dialog alt+r
     keys alt+y
     wait_windows '^Progress' 1 30
     sleep 2
     shot "$prefix-main-writing"
     deadline=$((SECONDS + 120))
-    until [ "$(xdotool search --onlyvisible --name '^Progress' | wc -l)" -eq 0 ]; do
+    until [ -z "$(window_ids '^Progress')" ]; do
       [ $SECONDS -ge $deadline ] && fail "the write did not end"
       sleep 0.5
     done
-    wait_windows '^Skerrow$' 2
+    wait_new_window '^Skerrow$' "$main_window"
     shot "$prefix-main-written"
     keys Return
-    xdotool search --onlyvisible --name '^Skerrow$' windowactivate 2>/dev/null
   else
     keys Return alt+a alt+n
     shot "$prefix-update"
-    keys alt+n
-    wait_windows '^Skerrow$' 2
+    open_dialog alt+n
     shot "$prefix-update-notice"
     keys Return
-    sleep 0.5
     shot "$prefix-main"
-    # The about box, from the menu button in the title bar.
-    keys F10
-    keys Down Return
+    # The about box, from the menu in the title bar.
+    focus_window "$main_window"
+    keys F10 Down Return
+    wait_windows '^About' 1
     shot "$prefix-about"
     keys Return
   fi
-  keys alt+c
-  wait_windows '^Skerrow$' 2
-  keys alt+y
-  wait_exit "$stub_pid"
+  cancel_wizard
 }
 
 run "$STUBTEST_DIR/default.exe" default

@@ -182,7 +182,9 @@ constexpr StringTableEntry kEntries[] = {
      "without them and lists only the disks you may write to."},
     {4615, Msg::None, "pkexec is not installed."},
     {4616, Msg::None, "the session has no X display on which the administrator's window could be shown."},
-    {4617, Msg::None, "Administrator rights were refused. The wizard cannot write this image without them."},
+    {4617, Msg::None,
+     "The wizard did not get administrator rights: they were refused, or pkexec could not ask for them. It "
+     "cannot write this image without them."},
     {4618, Msg::None, "%s could not be started: %s"},
 
     // Labels of the wizard's controls.

@@ -21,16 +21,6 @@ export XDG_RUNTIME_DIR="$STUBTEST_DIR/run"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 exe="$STUBTEST_DIR/stick.exe"
 
-# Runs the stub in a window with only `devices` to offer; sets stub_pid.
-start_gui() {
-  local devices=$1 file=$2
-  isolated_command "$devices" "$file"
-  "${ISOLATED[@]}" >"$STUBTEST_DIR/stub.log" 2>&1 &
-  stub_pid=$!
-  STUBTEST_PIDS+=("$stub_pid")
-  wait_windows '^Skerrow$' 1
-}
-
 # The terminal wizard with the given steps; prints its exit code.
 run_terminal() {
   local devices=$1 file=$2
@@ -57,23 +47,19 @@ gui-write)
   start_gui "$(kernel_names "$dst")" "$exe"
   keys Return          # welcome page: Next
   keys alt+a alt+n     # licence: accepted, Next
-  keys alt+r           # main page: Create
-  wait_windows '^Skerrow$' 2
+  open_dialog alt+r    # main page: Create
   keys alt+y           # "This will overwrite the content of ..."
   # The progress dialog, then the success notice.
   deadline=$((SECONDS + 60))
-  until cmp -s "$src" "$dst" && [ "$(xdotool search --onlyvisible --name '^Progress' | wc -l)" -eq 0 ] &&
-    [ "$(xdotool search --onlyvisible --name '^Skerrow$' | wc -l)" -ge 2 ]; do
+  until cmp -s "$src" "$dst" && [ -z "$(window_ids '^Progress')" ] &&
+    [ "$(window_ids '^Skerrow$' | wc -l)" -ge 2 ]; do
     [ $SECONDS -ge $deadline ] && fail "the write did not end: $(cat "$STUBTEST_DIR/stub.log")"
     sleep 0.2
   done
+  wait_new_window '^Skerrow$' "$main_window"
   keys Return          # "... was successfully created."
   wait_windows '^Skerrow$' 1
-  keys alt+c           # Cancel
-  wait_windows '^Skerrow$' 2
-  keys alt+y           # "This will exit the Skerrow. ..."
-  wait_exit "$stub_pid"
-  code=$exit_code
+  cancel_wizard        # "This will exit the Skerrow. ..."
   [ "$code" -eq 0 ] || fail "the stub ended with $code"
   cmp "$src" "$dst" || fail "the written disk differs from the source"
   no_sanitizer_reports "$STUBTEST_DIR/stub.log"
@@ -114,12 +100,8 @@ preview-never-writes)
   keys Return alt+a alt+n
   keys alt+p alt+r
   sleep 1
-  [ "$(xdotool search --onlyvisible --name '^Skerrow$' | wc -l)" -eq 1 ] || fail "the preview asked something"
-  keys alt+c
-  wait_windows '^Skerrow$' 2
-  keys alt+y
-  wait_exit "$stub_pid"
-  code=$exit_code
+  [ "$(window_ids '^Skerrow$' | wc -l)" -eq 1 ] || fail "the preview asked something"
+  cancel_wizard
   [ "$code" -eq 0 ] || fail "the stub ended with $code"
   [ "$(sha256sum <"$dst")" = "$before" ] || fail "the preview wrote to the disk"
   no_sanitizer_reports "$STUBTEST_DIR/stub.log"
@@ -168,12 +150,9 @@ minimal-environment)
   "${ISOLATED[@]}" >"$STUBTEST_DIR/stub.log" 2>&1 &
   stub_pid=$!
   STUBTEST_PIDS+=("$stub_pid")
-  wait_windows '^Skerrow$' 1 || fail "no first page: $(cat "$STUBTEST_DIR/stub.log")"
-  keys alt+c
-  wait_windows '^Skerrow$' 2
-  keys alt+y
-  wait_exit "$stub_pid"
-  code=$exit_code
+  wait_new_window '^Skerrow$' ""
+  main_window=$NEW_WINDOW
+  cancel_wizard
   [ "$code" -eq 0 ] || fail "the stub ended with $code: $(cat "$STUBTEST_DIR/stub.log")"
   ;;
 
@@ -191,13 +170,9 @@ second-start)
   [ "$code" -eq 0 ] || fail "the second start ended with $code"
   [ $((SECONDS - start)) -lt 10 ] || fail "the second start waited"
   sleep 1
-  [ "$(xdotool search --onlyvisible --name '^Skerrow$' | wc -l)" -eq 1 ] || fail "a second wizard opened"
+  [ "$(window_ids '^Skerrow$' | wc -l)" -eq 1 ] || fail "a second wizard opened"
   kill -0 "$stub_pid" || fail "the first wizard ended"
-  keys alt+c
-  wait_windows '^Skerrow$' 2
-  keys alt+y
-  wait_exit "$stub_pid"
-  code=$exit_code
+  cancel_wizard
   [ "$code" -eq 0 ] || fail "the first wizard ended with $code"
   ;;
 

@@ -138,6 +138,69 @@ wait_windows() {
   done
 }
 
+# The visible windows whose title matches `regex`, one number a line, sorted.
+window_ids() {
+  xdotool search --onlyvisible --name "$1" 2>/dev/null | sort
+}
+
+# Gives window `id` the keyboard focus and waits until it has it: key presses
+# sent before a window manager has focused a new window would be lost.
+focus_window() {
+  local id=$1 deadline=$((SECONDS + 10))
+  while [ "$(xdotool getwindowfocus 2>/dev/null)" != "$id" ]; do
+    xdotool windowactivate "$id" 2>/dev/null || xdotool windowfocus "$id" 2>/dev/null
+    [ $SECONDS -ge $deadline ] && fail "window $id does not take the focus"
+    sleep 0.1
+  done
+}
+
+# Waits until a window matching `regex` appears that is not among `before`
+# (from window_ids), focuses it and sets NEW_WINDOW to it.
+wait_new_window() {
+  local regex=$1 before=$2 seconds=${3:-20}
+  local deadline=$((SECONDS + seconds)) id
+  while :; do
+    for id in $(window_ids "$regex"); do
+      if ! printf '%s\n' "$before" | grep -qx "$id"; then
+        NEW_WINDOW=$id
+        focus_window "$id"
+        return 0
+      fi
+    done
+    [ $SECONDS -ge $deadline ] && fail "waited $seconds s for a new window named $regex"
+    sleep 0.1
+  done
+}
+
+# Runs the stub in a window with only `devices` to offer and focuses it; sets
+# stub_pid and main_window.
+start_gui() {
+  local devices=$1 file=$2
+  isolated_command "$devices" "$file"
+  "${ISOLATED[@]}" >"$STUBTEST_DIR/stub.log" 2>&1 &
+  stub_pid=$!
+  STUBTEST_PIDS+=("$stub_pid")
+  wait_new_window '^Skerrow$' "$(window_ids '^Skerrow$')"
+  main_window=$NEW_WINDOW
+}
+
+# Presses `key` in the wizard, waits for the dialog it opens and focuses that.
+open_dialog() {
+  local before
+  before=$(window_ids '^Skerrow$')
+  focus_window "$main_window"
+  keys "$1"
+  wait_new_window '^Skerrow$' "$before"
+}
+
+# Cancel, answered Yes: the stub ends; sets code to its exit code.
+cancel_wizard() {
+  open_dialog alt+c
+  keys alt+y
+  wait_exit "$stub_pid"
+  code=$exit_code
+}
+
 # Presses keys in the window that has the focus, with a pause for the stub to
 # redraw.
 keys() {

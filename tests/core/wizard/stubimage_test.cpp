@@ -6,11 +6,14 @@
 #include "core/errors/stringtable.h"
 #include "core/image/imagefile.h"
 #include "image/imagefiletestdata.h"
+#include "support/picturefixtures.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -81,6 +84,54 @@ TEST_F(StubImageTest, FilesWithoutAWholeImageAreRefused) {
         const StubImageResult result = OpenStubImage(path, EnvironmentFacts(), nullptr, image);
         EXPECT_EQ(result.status, c.status) << c.what;
         EXPECT_EQ(result.message, Message(c.message, path)) << c.what;
+    }
+}
+
+// Settings and pictures the stub cannot use stop it with their own texts.
+TEST_F(StubImageTest, UnusableSettingsAndPicturesAreRefused) {
+    WriteWholeFile(dir.File("garbage.png"), std::string("not a picture at all"));
+    WriteWholeFile(dir.File("photo.jpeg"), MakePng(1, 1, 8, 0, {{7}}));
+    struct Case {
+        const char* what;
+        std::function<void(CSelfExeSettings&)> settings;
+        std::function<void(Bytes&)> damage;
+        std::string message; // the start of it
+    } cases[] = {
+        {"a welcome picture that does not decode",
+         [&](CSelfExeSettings& s) {
+             s.WINDOWS_CUSTOMPICTURE = 1;
+             s.WINDOWS_PICTUREPATH = dir.File("garbage.png");
+         },
+         [](Bytes&) {}, "does not appear to be a PNG file."},
+        {"a picture type the stub does not know",
+         [&](CSelfExeSettings& s) {
+             s.WINDOWS_CUSTOMPICTURE = 1;
+             s.WINDOWS_PICTUREPATH = dir.File("photo.jpeg");
+         },
+         [](Bytes&) {}, "has an unsupported format."},
+        {"settings of a newer version", [](CSelfExeSettings&) {},
+         [](Bytes& file) {
+             const std::string from = "SELFEXESETTINGS version=\"003\"";
+             auto at = std::search(file.begin(), file.end(), from.begin(), from.end());
+             ASSERT_NE(at, file.end());
+             *(at + static_cast<std::ptrdiff_t>(from.size()) - 2) = '4';
+         },
+         "was created with a newer version of Skerrow Wizard."},
+    };
+    for (const Case& c : cases) {
+        CImageFile made;
+        made.SetStubSource(MakeStandInProgram(dir.Path()));
+        c.settings(made.Settings());
+        const std::string path = dir.File("stick.exe");
+        ASSERT_EQ(WriteImage(made, path, TestDrive(200, 65536), TestPartitions(200), DiskData(200, 512)), 0)
+            << c.what << ": " << made.Error().Text;
+        Bytes file = ReadWholeFile(path);
+        c.damage(file);
+        WriteWholeFile(path, file);
+        CImageFile image;
+        const StubImageResult result = OpenStubImage(path, EnvironmentFacts(), nullptr, image);
+        EXPECT_EQ(result.status, StubImageStatus::Failed) << c.what;
+        EXPECT_NE(result.message.find(c.message), std::string::npos) << c.what << ": " << result.message;
     }
 }
 
