@@ -6,7 +6,7 @@
 # the test's own loop devices (a private mount namespace).
 #
 # usage: stub-e2e.sh <case> <build folder>
-# Cases: gui-write, terminal-write, preview-never-writes, cut-file-refused,
+# Cases: gui-write, gui-post-action, terminal-write, preview-never-writes, cut-file-refused,
 # minimal-environment, second-start, stub-copied-whole, installed-program.
 set -uo pipefail
 case_name=$1
@@ -62,6 +62,39 @@ gui-write)
   cancel_wizard        # "This will exit the Skerrow. ..."
   [ "$code" -eq 0 ] || fail "the stub ended with $code"
   cmp "$src" "$dst" || fail "the written disk differs from the source"
+  no_sanitizer_reports "$STUBTEST_DIR/stub.log"
+  ;;
+
+gui-post-action)
+  need_root
+  start_x
+  src=$(make_loop src 16 partitioned)
+  dst=$(make_loop dst 16)
+  # Only the main page, no overwrite question, and the stub ends after the write.
+  cat >"$STUBTEST_DIR/quick.ssf" <<SSF
+<?xml version="1.0" encoding="UTF-8"?>
+<SELFEXESET version="004">
+<WELCOMEWINDOW><DISPLAYWINDOW>0</DISPLAYWINDOW></WELCOMEWINDOW>
+<LICENSEWINDOW><DISPLAYWINDOW>0</DISPLAYWINDOW></LICENSEWINDOW>
+<OPTIONS>
+<CONFIRMOVERWRITE>0</CONFIRMOVERWRITE>
+<SESSIONRESTART>1</SESSIONRESTART>
+</OPTIONS>
+</SELFEXESET>
+SSF
+  make_exe "$src" "$exe" "$STUBTEST_DIR/quick.ssf"
+  start_gui "$(kernel_names "$dst")" "$exe"
+  keys alt+r           # Create, on the first page
+  deadline=$((SECONDS + 60))
+  until cmp -s "$src" "$dst" && [ -z "$(window_ids '^Progress')" ] &&
+    [ "$(window_ids '^Skerrow$' | wc -l)" -ge 2 ]; do
+    [ $SECONDS -ge $deadline ] && fail "the write did not end: $(cat "$STUBTEST_DIR/stub.log")"
+    sleep 0.2
+  done
+  wait_new_window '^Skerrow$' "$main_window"
+  keys Return          # "... was successfully created."
+  wait_exit "$stub_pid"
+  [ "$exit_code" -eq 1 ] || fail "the stub ended with $exit_code, not with the post action's 1"
   no_sanitizer_reports "$STUBTEST_DIR/stub.log"
   ;;
 
