@@ -17,7 +17,8 @@ need_root
 start_x
 export XDG_RUNTIME_DIR="$STUBTEST_DIR/run"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
-src=$(make_loop src 8 partitioned)
+make_loop src 8 partitioned
+src=$LOOP
 exe="$STUBTEST_DIR/stick.exe"
 make_exe "$src" "$exe"
 

@@ -51,8 +51,10 @@ SSF
 # Random data compressed with bzip2 writes slowly enough to be photographed.
 mkdir -p "$STUBTEST_DIR/config/Kelvane Software"
 printf '[Settings]\nCompression\\CompressionMethod=0\n' >"$STUBTEST_DIR/config/Kelvane Software/Dravelon.ini"
-src=$(make_loop src 48 partitioned)
-dst=$(make_loop dst 48)
+make_loop src 48 partitioned
+src=$LOOP
+make_loop dst 48
+dst=$LOOP
 make_exe "$src" "$STUBTEST_DIR/default.exe"
 make_exe "$src" "$STUBTEST_DIR/custom.exe" "$STUBTEST_DIR/custom.ssf"
 

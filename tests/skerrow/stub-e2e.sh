@@ -41,8 +41,10 @@ case "$case_name" in
 gui-write)
   need_root
   start_x
-  src=$(make_loop src 16 partitioned)
-  dst=$(make_loop dst 16)
+  make_loop src 16 partitioned
+  src=$LOOP
+  make_loop dst 16
+  dst=$LOOP
   make_exe "$src" "$exe"
   start_gui "$(kernel_names "$dst")" "$exe"
   keys Return          # welcome page: Next
@@ -68,8 +70,10 @@ gui-write)
 gui-post-action)
   need_root
   start_x
-  src=$(make_loop src 16 partitioned)
-  dst=$(make_loop dst 16)
+  make_loop src 16 partitioned
+  src=$LOOP
+  make_loop dst 16
+  dst=$LOOP
   # Only the main page, no overwrite question, and the stub ends after the write.
   cat >"$STUBTEST_DIR/quick.ssf" <<SSF
 <?xml version="1.0" encoding="UTF-8"?>
@@ -100,8 +104,10 @@ SSF
 
 terminal-write)
   need_root
-  src=$(make_loop src 16 partitioned)
-  dst=$(make_loop dst 16)
+  make_loop src 16 partitioned
+  src=$LOOP
+  make_loop dst 16
+  dst=$LOOP
   make_exe "$src" "$exe"
   # Welcome: 1 Next. Licence: 1 accept, 4 Next. Main page (one drive): 4
   # Create, y, then 6 Cancel, y.
@@ -119,7 +125,8 @@ terminal-write)
 preview-never-writes)
   need_root
   start_x
-  dst=$(make_loop dst 16)
+  make_loop dst 16
+  dst=$LOOP
   "$MAKE_PREVIEW" "$DRAVELON" "$exe" || fail "no preview file"
   before=$(sha256sum <"$dst")
   # The terminal: the main page offers no Create.
@@ -142,7 +149,8 @@ preview-never-writes)
 
 cut-file-refused)
   need_root
-  src=$(make_loop src 8 partitioned)
+  make_loop src 8 partitioned
+  src=$LOOP
   make_exe "$src" "$exe"
   size=$(stat -c %s "$exe")
   check() {
@@ -169,8 +177,10 @@ cut-file-refused)
 minimal-environment)
   need_root
   start_x
-  dst=$(make_loop dst 8)
-  src=$(make_loop src 8 partitioned)
+  make_loop dst 8
+  dst=$LOOP
+  make_loop src 8 partitioned
+  src=$LOOP
   make_exe "$src" "$exe"
   # Neither Qt nor the other libraries of the main program can be loaded, and
   # the environment holds nothing but the display and a search path.
@@ -192,7 +202,8 @@ minimal-environment)
 second-start)
   need_root
   start_x
-  src=$(make_loop src 8 partitioned)
+  make_loop src 8 partitioned
+  src=$LOOP
   make_exe "$src" "$exe"
   cp "$exe" "$STUBTEST_DIR/other.exe"
   start_gui "" "$exe"
@@ -211,7 +222,8 @@ second-start)
 
 stub-copied-whole)
   need_root
-  src=$(make_loop src 8 partitioned)
+  make_loop src 8 partitioned
+  src=$LOOP
   built="$STUB.stripped"
   size=$(stat -c %s "$built")
   make_exe "$src" "$exe"
@@ -237,7 +249,8 @@ installed-program)
   "${CMAKE:-cmake}" --install "$build" --prefix "$STUBTEST_DIR/prefix" >"$STUBTEST_DIR/install.log" 2>&1 ||
     fail "install: $(cat "$STUBTEST_DIR/install.log")"
   DRAVELON="$STUBTEST_DIR/prefix/bin/dravelon"
-  src=$(make_loop src 8 partitioned)
+  make_loop src 8 partitioned
+  src=$LOOP
   make_exe "$src" "$exe"
   code=$(run_terminal "" "$exe" "Your choice (1-3):=>3" "Do you want to continue? [y/N]=>y")
   [ "$code" -eq 0 ] || fail "the file made by the installed program: $(cat "$STUBTEST_DIR/terminal.log")"

@@ -43,8 +43,10 @@ need_root() {
   unshare -m true 2>/dev/null || skip "mount namespaces are not available"
 }
 
-# A file of `mib` MiB behind a new loop device, printed. With "partitioned", one
-# FAT32 partition from sector 2048 filled with random bytes; otherwise zeros.
+# A file of `mib` MiB behind a new loop device, whose path is left in LOOP (not
+# printed: the device must be recorded by this shell, not by a subshell, to be
+# detached at the end). With "partitioned", one FAT32 partition from sector
+# 2048 filled with random bytes; otherwise zeros.
 make_loop() {
   local name=$1 mib=$2 kind=${3:-empty}
   local file="$STUBTEST_DIR/$name.img"
@@ -53,10 +55,8 @@ make_loop() {
     printf 'label: dos\nstart=2048, type=c\n' | sfdisk -q "$file" >/dev/null || fail "sfdisk $file"
     dd if=/dev/urandom of="$file" bs=1M seek=1 count=$((mib - 2)) conv=notrunc status=none
   fi
-  local loop
-  loop=$(losetup -f --show -P "$file") || skip "no free loop device"
-  STUBTEST_LOOPS+=("$loop")
-  echo "$loop"
+  LOOP=$(losetup -f --show -P "$file") || skip "no free loop device"
+  STUBTEST_LOOPS+=("$LOOP")
 }
 
 # Makes a self-extracting image file of `device` with the main program:
