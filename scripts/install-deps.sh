@@ -11,6 +11,9 @@ packages=(
   # libraries of the shared code and the main program
   libbz2-dev libdivsufsort-dev libisal-dev libpugixml-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libudev-dev libblkid-dev qt6-base-dev
+  # the stub: GTK 3 (with GLib and GIO); the static archives it links come with
+  # the packages above and libstdc++'s with build-essential
+  libgtk-3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev locales time
   # the fuzz targets: clang with its sanitizer and libFuzzer runtime
@@ -20,6 +23,10 @@ packages=(
   # the fault disk of the system tests (a FUSE program), and the volumes they
   # mount (ext2/ext4: the CI kernel has no vfat module)
   libfuse3-dev fuse3 e2fsprogs mount
+  # the stub run as a recipient runs it: an X server without a screen, key
+  # presses, screenshots, a window manager for the dialogs' frames, pkexec for
+  # elevation, a private D-Bus for the session manager's test, a pty driver
+  xvfb xdotool imagemagick openbox pkexec dbus python3
 )
 
 missing=()

@@ -42,6 +42,12 @@ int CImageFile::SetFileName(const std::string& path) {
     return 0;
 }
 
+int CImageFile::SetFileName(const std::string& path, ImageKind kind) {
+    m_path = path;
+    m_container.trailer.Kind = kind;
+    return 0;
+}
+
 int CImageFile::OpenFile(unsigned access) {
     CloseFile();
     const bool write = (access & platform::File::WriteAccess) != 0;

@@ -74,6 +74,10 @@ public:
     // Stores the path; the kind follows from its last four characters, whatever
     // their case: ".ifu" 1, ".ifc" 2, ".exe" 3, anything else 0.
     int SetFileName(const std::string& path);
+    // Stores the path with the kind its caller knows it has, whatever the name:
+    // the stub reads its own file as a self-extracting image, also when the
+    // recipient renamed it.
+    int SetFileName(const std::string& path, ImageKind kind);
     // platform::File::ReadAccess and/or WriteAccess. Write access alone creates or
     // replaces the file; otherwise an existing file is opened.
     int OpenFile(unsigned access);
