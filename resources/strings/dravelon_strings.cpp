@@ -189,6 +189,11 @@ constexpr StringTableEntry kEntries[] = {
     {4532, Msg::None, "The disk drive %s was not found on the system."},
     {4534, Msg::None, "Unknown option %s."},
 
+    // The dialogs of the main program.
+    {4560, Msg::None,
+     "Do you want to cancel the operation?\nA disk that is being written keeps what has been written so "
+     "far."},
+
     // Boot disk creation.
     {103, Msg::None, "No USB Flash Drives were found on the system."},
     {144, Msg::None, "This feature is not supported on Windows 9x."},
