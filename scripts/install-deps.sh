@@ -10,13 +10,18 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang-format
   # libraries of the shared code and the main program
   libbz2-dev libdivsufsort-dev libisal-dev libpugixml-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
-  libudev-dev libblkid-dev qt6-base-dev
+  libudev-dev libblkid-dev qt6-base-dev qt6-multimedia-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev locales time
   # the fuzz targets: clang with its sanitizer and libFuzzer runtime
   clang libclang-rt-14-dev
   # boot code and the tools that judge our output in system tests
   nasm qemu-system-x86 dosfstools mtools bzip2 lbzip2 util-linux fdisk
+  # the windows on a real X server in tests and screenshots: the server, keys and
+  # window lookup, photographs, and fonts to draw with
+  xvfb xdotool imagemagick fonts-dejavu-core
+  # the window benchmark's device: a file system with files, and its arithmetic
+  e2fsprogs bc
 )
 
 missing=()

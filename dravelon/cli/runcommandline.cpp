@@ -7,9 +7,11 @@
 #include "term/terminaluserinterface.h"
 
 int RunCommandLine(const std::vector<std::string>& arguments, const CSettings& settings) {
-    // Until the window exists every command line talks on the terminal; then a
-    // command line started without a terminal and with a display gets dialogs.
     TerminalUserInterface ui(TerminalStreams::Standard());
+    return RunCommandLine(arguments, settings, ui);
+}
+
+int RunCommandLine(const std::vector<std::string>& arguments, const CSettings& settings, UserInterface& ui) {
     SystemDriveCatalog drives(settings);
     CommandLineOperations operations(ui, drives, settings);
     CommandLineProcessor processor(ui, operations);

@@ -5,7 +5,11 @@
 #include <vector>
 
 class CSettings;
+class UserInterface;
 
 // Runs a command-line operation on the terminal front end and returns the
 // process's exit code. `arguments` without the program name.
 int RunCommandLine(const std::vector<std::string>& arguments, const CSettings& settings);
+// The same on another front end (the dialogs, for a command line started from
+// the desktop).
+int RunCommandLine(const std::vector<std::string>& arguments, const CSettings& settings, UserInterface& ui);

@@ -189,10 +189,35 @@ constexpr StringTableEntry kEntries[] = {
     {4532, Msg::None, "The disk drive %s was not found on the system."},
     {4534, Msg::None, "Unknown option %s."},
 
-    // The dialogs of the main program.
+    // Start-up, the main window and its dialogs (main program only).
+    {179, Msg::None, "Failed to open '%s'. Please check your installation."},
+    {191, Msg::None,
+     "Please note that only the drives you may open are listed.\nTo read and write every drive, start "
+     "Dravelon as root, or ask your administrator to add you to the group \"disk\" (log in again "
+     "afterwards)."},
+    {1012, Msg::None, "Enter a description for the image file here."},
+    {1014, Msg::None, "Description for image file."},
+    {1016, Msg::None, "Create image file from disk drive."},
+    {1018, Msg::None, "Create disk drive from image file."},
+    {1191, Msg::None, "Get information for the selected disk drive."},
+    {1192, Msg::None, "Get information for the selected disk drive."},
+    {1225, Msg::None, "Location of image file to be written."},
+    {1226, Msg::None, "Location of image file to be read."},
     {4560, Msg::None,
      "Do you want to cancel the operation?\nA disk that is being written keeps what has been written so "
      "far."},
+    {4561, Msg::None, "\"%s\" is not available in this version yet."},
+    {4562, Msg::None, "%s is not an image file: only files can be written to a disk drive."},
+    {4563, Msg::None,
+     "Dravelon cannot open its window: no display was found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+     "Start it from a desktop session, or use its command line (dravelon --help)."},
+    {4564, Msg::None, "Dravelon cannot open its window: the display %s cannot be reached."},
+    {4565, Msg::None,
+     "%s is a settings file; the settings file editor is not available in this version yet."},
+    {4566, Msg::None, "%s is a folder, not an image file."},
+    {4567, Msg::None,
+     "There is no disk drive to choose. Only the drives you may open are listed: see the settings, or start "
+     "Dravelon with access to the disk devices."},
 
     // Boot disk creation.
     {103, Msg::None, "No USB Flash Drives were found on the system."},
