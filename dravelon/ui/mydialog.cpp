@@ -4,9 +4,13 @@
 #include "dravelon/ui/tooltips.h"
 #include "dravelon/ui/uieffects.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextEdit>
 
 CMyDialog::CMyDialog(QWidget* parent) : QDialog(parent) {}
@@ -65,10 +69,25 @@ WindowPlacement CMyDialog::Placement() const {
 }
 
 void CMyDialog::RestorePlacement(const WindowPlacement& placement, bool position, bool size) {
-    if (position && placement.HasPosition()) {
-        move(placement.x, placement.y);
-    }
     if (size && placement.HasSize()) {
         resize(placement.width, placement.height);
     }
+    if (!position || !placement.HasPosition()) {
+        return;
+    }
+    // A place stored on a larger screen, or for a smaller window (another
+    // font), would leave part of the window out of sight: it is pulled back
+    // onto the screen where it fits.
+    QPoint place(placement.x, placement.y);
+    const QScreen* screen = QGuiApplication::screenAt(place);
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen != nullptr) {
+        const QRect available = screen->availableGeometry();
+        const QSize frame = frameGeometry().size().expandedTo(QWidget::size());
+        place.setX(std::max(available.left(), std::min(place.x(), available.right() + 1 - frame.width())));
+        place.setY(std::max(available.top(), std::min(place.y(), available.bottom() + 1 - frame.height())));
+    }
+    move(place);
 }

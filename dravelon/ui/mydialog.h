@@ -50,7 +50,8 @@ public:
     // stored for a minimised window (the result is then empty).
     WindowPlacement Placement() const;
     // Moves the window when the placement has a position and `position` is
-    // asked for, and resizes it when it has a size and `size` is asked for.
+    // asked for (keeping it on the screen), and resizes it when it has a size
+    // and `size` is asked for.
     void RestorePlacement(const WindowPlacement& placement, bool position, bool size);
 
     // The fade effect of this window; null until the dialog was first shown.

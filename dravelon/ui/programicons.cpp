@@ -203,34 +203,35 @@ void Arrow(QPainter& p, QPointF from, QPointF to, const QColor& colour) {
 
 const QColor kArrowGreen(0x2E, 0x9A, 0x3C);
 
-// The panels' pictures: a drive becoming a file, a file becoming a drive.
-void ReadPanel(QPainter& p) {
+// The panels' pictures: a drive becoming a file, a file becoming a drive,
+// the arrow above them pointing from the one to the other.
+void DriveAt(QPainter& p, qreal x, qreal y) {
     p.save();
-    p.scale(0.6, 0.6);
-    p.translate(0, 8);
+    p.translate(x, y);
+    p.scale(0.72, 0.72);
+    p.translate(0, -8);
     LocalDisk(p);
     p.restore();
+}
+
+void DocumentAt(QPainter& p, qreal x, qreal y) {
     p.save();
-    p.translate(12, 8);
-    p.scale(0.6, 0.6);
+    p.translate(x, y);
+    p.scale(0.68, 0.68);
     Document(p, QColor(0x3A, 0x78, 0xC8));
     p.restore();
-    Arrow(p, QPointF(9, 6), QPointF(21, 6), kArrowGreen);
+}
+
+void ReadPanel(QPainter& p) {
+    DriveAt(p, 0, 14);
+    DocumentAt(p, 12, 8);
+    Arrow(p, QPointF(5, 6), QPointF(20, 6), kArrowGreen);
 }
 
 void WritePanel(QPainter& p) {
-    p.save();
-    p.translate(0, 8);
-    p.scale(0.6, 0.6);
-    Document(p, QColor(0x3A, 0x78, 0xC8));
-    p.restore();
-    p.save();
-    p.translate(13, 4);
-    p.scale(0.6, 0.6);
-    p.translate(0, 8);
-    LocalDisk(p);
-    p.restore();
-    Arrow(p, QPointF(9, 6), QPointF(21, 6), QColor(0xC8, 0x5A, 0x1E));
+    DocumentAt(p, -3, 8);
+    DriveAt(p, 11, 14);
+    Arrow(p, QPointF(7, 6), QPointF(22, 6), QColor(0xC8, 0x5A, 0x1E));
 }
 
 void Information(QPainter& p) {

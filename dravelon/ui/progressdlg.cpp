@@ -75,9 +75,14 @@ CProgressDlg::CProgressDlg(QWidget* parent, CEndSound* sound)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(status);
     layout->addWidget(buttons);
-    // Room for the longest figures ("1023.99 MB of 1023.99 MB", both times)
-    // without the dialog changing its width while it runs.
-    setMinimumWidth(fontMetrics().averageCharWidth() * 56);
+    // Room for the longest figures without the dialog changing its width
+    // while it runs; a long action (a path) is shortened instead.
+    const QFontMetrics metrics = fontMetrics();
+    m_completed->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("1023.99 MB of 1023.99 MB")));
+    m_speed->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("1023.9 MB/s")));
+    m_time->setMinimumWidth(
+        metrics.horizontalAdvance(QStringLiteral("00:00:00 elapsed / 00:00:00 remaining")));
+    m_action->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("Reading from /dev/mmcblk0")));
 
     m_action->SetFullText(Q(UiText(Msg::Preparing)));
     m_poll.setInterval(static_cast<int>(OperationRunner::kPollInterval.count()));

@@ -21,23 +21,25 @@ CImageInfoGroup::CImageInfoGroup(QWidget* parent)
     setObjectName(ControlName(1149));
     auto* grid = new QGridLayout(this);
     grid->setHorizontalSpacing(fontMetrics().averageCharWidth() * 2);
+    // The size line is the longest ("32.14 MB / 64.00 MB (bzip2 50.21 %)"): it has a row of its own.
     m_size = AddField(grid, 0, 0, 1144, QStringLiteral("Size:"), 1077);
+    grid->addWidget(m_size.value, 0, 1, 1, 3);
     m_sectors = AddField(grid, 1, 0, 1146, QStringLiteral("Sectors:"), 1076);
     m_created = AddField(grid, 2, 0, 1147, QStringLiteral("Creation Time:"), 1078);
     m_checksum = AddField(grid, 3, 0, 1148, QStringLiteral("Checksum:"), 1080);
     m_fileSystem = AddField(grid, 4, 0, 1092, QStringLiteral("File System:"), 1085);
     m_active = AddField(grid, 5, 0, 1101, QStringLiteral("Active:"), 1099);
 
-    m_type = AddField(grid, 0, 2, 1140, QStringLiteral("Type:"), 1097);
-    m_volumeName = AddField(grid, 1, 2, 1093, QStringLiteral("Volume Name:"), 1088);
-    m_volumeSerial = AddField(grid, 2, 2, 1094, QStringLiteral("Volume Serial:"), 1090);
-    m_freeSpace = AddField(grid, 3, 2, 1095, QStringLiteral("Free Disk Space:"), 1091);
+    m_type = AddField(grid, 1, 2, 1140, QStringLiteral("Type:"), 1097);
+    m_volumeName = AddField(grid, 2, 2, 1093, QStringLiteral("Volume Name:"), 1088);
+    m_volumeSerial = AddField(grid, 3, 2, 1094, QStringLiteral("Volume Serial:"), 1090);
+    m_freeSpace = AddField(grid, 4, 2, 1095, QStringLiteral("Free Disk Space:"), 1091);
     // A disk's image shows its partitions where a volume's shows the volume.
     m_partitions = Numbered(new CMyComboBoxEx(this), 1083);
     m_partitions->SetImageList({ProgramIcons::Icon(ProgramIcons::kPartition)});
-    grid->addWidget(m_partitions, 1, 2, 1, 2);
-    m_offset = AddField(grid, 2, 2, 1087, QStringLiteral("Offset:"), 1081);
-    m_length = AddField(grid, 3, 2, 1089, QStringLiteral("Length:"), 1084);
+    grid->addWidget(m_partitions, 2, 2, 1, 2);
+    m_offset = AddField(grid, 3, 2, 1087, QStringLiteral("Offset:"), 1081);
+    m_length = AddField(grid, 4, 2, 1089, QStringLiteral("Length:"), 1084);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     SetPhysical(false);

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -180,6 +181,14 @@ void DialogBaseTest::PlacementIsRestoredOnlyWhereStored() {
         }
         QVERIFY2((dialog.size() == QSize(c.stored.width, c.stored.height)) == c.resizes, c.label);
     }
+    // A place that would leave the window out of sight is pulled onto the screen.
+    CMyDialog far;
+    far.resize(250, 150);
+    far.RestorePlacement(WindowPlacement{5000, 4000, 0, 0}, true, false);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(screen.contains(QRect(far.pos(), far.size())));
+    QCOMPARE(far.pos(), QPoint(screen.right() + 1 - 250, screen.bottom() + 1 - 150));
+
     CMyDialog minimised;
     minimised.showMinimized();
     QCOMPARE(minimised.Placement(), WindowPlacement());
