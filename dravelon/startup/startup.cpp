@@ -14,6 +14,7 @@
 #include "dravelon/ui/uioptions.h"
 #include "dravelon/window/dravelondlg.h"
 #include "dravelon/window/windowmessages.h"
+#include "platform/filesystem.h"
 #include "platform/instancechecker.h"
 #include "platform/terminal.h"
 #include "platform/useraccess.h"
@@ -28,6 +29,15 @@ namespace {
 
 std::optional<std::string> FirstArgument(const std::vector<std::string>& arguments) {
     return arguments.empty() ? std::nullopt : std::optional<std::string>(arguments.front());
+}
+
+// A path given to the window names the same file wherever the window was
+// started: a relative one is made absolute here, in the folder it was typed in.
+std::optional<std::string> PathArgument(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || IsSwitchArgument(arguments.front())) {
+        return FirstArgument(arguments);
+    }
+    return platform::AbsolutePath(arguments.front());
 }
 
 // The copies of the settings the dialog base and its controls read.
@@ -104,8 +114,9 @@ int StartWindow(int argc, char** argv, const std::vector<std::string>& arguments
 
     CInstanceChecker checker(kInstanceName);
     checker.LockStartup();
+    const std::optional<std::string> path = PathArgument(arguments);
     if (checker.PreviousInstanceRunning()) {
-        checker.ActivatePreviousInstance(FirstArgument(arguments));
+        checker.ActivatePreviousInstance(path);
         return 0;
     }
     LoadSettings(settings);
@@ -114,7 +125,7 @@ int StartWindow(int argc, char** argv, const std::vector<std::string>& arguments
     CEndSound sound;
     CDravelonDlg window(settings, devices, &checker, &sound);
     if (arguments.size() == 1 && !IsSwitchArgument(arguments.front()) &&
-        window.HandInPath(arguments.front(), CDravelonDlg::PathSource::CommandLine)) {
+        window.HandInPath(*path, CDravelonDlg::PathSource::CommandLine)) {
         return 0;
     }
     window.exec();

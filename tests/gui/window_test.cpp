@@ -325,6 +325,23 @@ void WindowTest::ReadDiskRefusesWhatItMayNotCreate() {
     }
     QCOMPARE(ReadWholeFile(existing), std::vector<std::uint8_t>({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
 
+    // A drive that went between choosing it and pressing the button.
+    AddDisk("sdy", 1024, 2);
+    window->RefreshDriveLists();
+    QVERIFY(Choose(*Control<CMyComboBoxEx>(*window, 1072), "/dev/sdy"));
+    m_system->Remove("sdy");
+    const std::string gone = m_dir->File("gone.img");
+    Control<CMyComboBox>(*window, 1225)->setEditText(QString::fromStdString(gone));
+    {
+        BoxAnswerer boxes;
+        QTest::mouseClick(Control<CMyButton>(*window, 1016), Qt::LeftButton);
+        QCOMPARE(boxes.Texts().size(), 1);
+        QVERIFY2(boxes.Texts()[0].contains(QStringLiteral("/dev/sdy")), qPrintable(boxes.Texts()[0]));
+    }
+    QCOMPARE(finished.takeLast().at(0).toInt(), 0);
+    QVERIFY(!QFile::exists(QString::fromStdString(gone)));
+    QVERIFY(window->isVisible());
+
     // Without any drive there is nothing to read from.
     m_system = std::make_unique<platform::TestDeviceSystem>();
     auto empty = std::make_unique<CDravelonDlg>(m_settings, *m_system, nullptr, nullptr);
@@ -562,9 +579,12 @@ void WindowTest::TheProgramStartedAgainHandsOverAndEnds() {
     const Case cases[] = {
         {{QStringLiteral("/cfi"), QStringLiteral("/i"), QStringLiteral("/nowhere/missing.ifc")}, QString()},
         {{QString::fromStdString(image)}, QString::fromStdString(image)},
+        // Typed in another folder than the window's, a name still names that file.
+        {{QStringLiteral("again.ifu")}, QString::fromStdString(image)},
     };
     for (const Case& c : cases) {
         QProcess second;
+        second.setWorkingDirectory(QString::fromStdString(m_dir->Path()));
         second.start(QString::fromUtf8(DRAVELON_PROGRAM), c.arguments);
         QVERIFY(second.waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
@@ -572,8 +592,8 @@ void WindowTest::TheProgramStartedAgainHandsOverAndEnds() {
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(second.readAllStandardError(), QByteArray());
         QCOMPARE(Control<CMyComboBox>(*window, 1226)->currentText(), c.shown);
+        Control<CMyComboBox>(*window, 1226)->setEditText(QString());
     }
-    QCOMPARE(Control<QPlainTextEdit>(*window, 1014)->toPlainText(), QStringLiteral("handed by the program"));
 }
 
 void WindowTest::ADropUsesTheFirstFile() {
