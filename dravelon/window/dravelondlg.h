@@ -13,7 +13,9 @@
 #include <string>
 
 class CDiskActions;
+class CDiskDrive;
 class CEndSound;
+class CImageFile;
 class CImageInfoGroup;
 class CInstanceChecker;
 class CInstanceWatcher;
@@ -21,10 +23,13 @@ class CMyButton;
 class CMyComboBox;
 class CMyComboBoxEx;
 class CSettings;
+class Operation;
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 class QRadioButton;
 class QSocketNotifier;
+struct OperationOptions;
 
 namespace platform {
 class DeviceMonitor;
@@ -102,7 +107,7 @@ private:
     std::optional<OperationResult> ReadDiskSteps();
     std::optional<OperationResult> WriteDiskSteps();
     void DriveInformation(const CMyComboBoxEx& list);
-    OperationResult RunOperation(class Operation& operation, const struct OperationOptions& options);
+    OperationResult RunOperation(Operation& operation, const OperationOptions& options);
     void OperationEnded(std::optional<OperationResult> result);
     void SaveHistories();
 
@@ -117,7 +122,7 @@ private:
     QSocketNotifier* m_monitorNotifier = nullptr;
     QTimer m_refreshTimer;
     DriveLists m_lists;
-    std::unique_ptr<class CImageFile> m_displayed; // the image last shown in the information group
+    std::unique_ptr<CImageFile> m_displayed; // the image last shown in the information group
     Mode m_mode = Mode::Read;
     bool m_busy = false;
     bool m_refreshAfterOperation = false;

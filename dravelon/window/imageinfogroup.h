@@ -6,6 +6,7 @@
 #include <QGroupBox>
 
 class CMyComboBoxEx;
+class QGridLayout;
 class QLabel;
 
 // The main window's "Image File Information" group: the facts of the image
@@ -33,8 +34,7 @@ private:
         QLabel* label;
         QLabel* value;
     };
-    Field AddField(class QGridLayout* grid, int row, int column, int labelId, const QString& text,
-                   int valueId);
+    Field AddField(QGridLayout* grid, int row, int column, int labelId, const QString& text, int valueId);
     void SetPhysical(bool physical);
 
     Field m_size, m_sectors, m_created, m_checksum;

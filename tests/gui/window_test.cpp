@@ -2,6 +2,8 @@
 // The main window on the offscreen platform, over played drives: the controls
 // are found by their numbers and used as a user uses them.
 #include "core/settings/settings.h"
+#include "dravelon/cli/runcommandline.h"
+#include "dravelon/startup/desktopcommandline.h"
 #include "dravelon/ui/controlid.h"
 #include "dravelon/ui/messageboxui.h"
 #include "dravelon/ui/mybutton.h"
@@ -98,6 +100,22 @@ void ClickRadio(QRadioButton& radio) {
                       QPoint(radio.fontMetrics().height() / 2 + 2, radio.height() / 2));
 }
 
+// Notes when a progress dialog is shown anywhere in the program.
+class ShowWatcher : public QObject {
+public:
+    ShowWatcher() { QApplication::instance()->installEventFilter(this); }
+    ~ShowWatcher() override { QApplication::instance()->removeEventFilter(this); }
+    bool progressShown = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<CProgressDlg*>(watched) != nullptr) {
+            progressShown = true;
+        }
+        return false;
+    }
+};
+
 std::vector<std::uint8_t> Pattern(std::uint64_t sectors, unsigned seed) {
     std::vector<std::uint8_t> bytes(sectors * 512);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -133,6 +151,7 @@ private slots:
     void HistoriesAndPositionOutliveTheWindow();
     void TheModeEnablesOnePanel();
     void TheImageFileDialogsExplainWhatTheyShow();
+    void ACommandLineFromTheDesktopTalksInDialogs();
 
 private:
     std::unique_ptr<CDravelonDlg> NewWindow(CInstanceChecker* checker = nullptr);
@@ -831,6 +850,32 @@ void WindowTest::TheImageFileDialogsExplainWhatTheyShow() {
         if (result == 0) {
             QCOMPARE(chosen, c.file);
         }
+    }
+}
+
+void WindowTest::ACommandLineFromTheDesktopTalksInDialogs() {
+    const std::string image = MakeImage("checked.ifu", kDiskSectors, "");
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        QString message;
+    };
+    const Case cases[] = {
+        {{"/cfi", "/i", image}, 1, QStringLiteral("File content has been verified and is OK.")},
+        {{"/cfi", "/i", m_dir->File("missing.ifu")},
+         0,
+         QString::fromStdString("Failed to open " + m_dir->File("missing.ifu") + ".")},
+    };
+    for (const Case& c : cases) {
+        DesktopCommandLineUi ui(nullptr);
+        BoxAnswerer boxes;
+        ShowWatcher shown;
+        QCOMPARE(RunCommandLine(c.arguments, m_settings, ui), c.exitCode);
+        const bool progressShown = shown.progressShown;
+        QVERIFY2(boxes.Texts().size() == 1 && boxes.Texts()[0].startsWith(c.message),
+                 qPrintable(boxes.Texts().join(QLatin1Char('|'))));
+        // Only the operation that ran had a progress dialog.
+        QCOMPARE(progressShown, c.exitCode == 1);
     }
 }
 
