@@ -5,10 +5,12 @@
 #include "dravelon/ui/uioptions.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -196,4 +198,30 @@ void CMyListCtrl::resizeEvent(QResizeEvent* event) {
             setColumnWidth(column, c.width + static_cast<int>(std::lround(change * c.share / 100.0)));
         }
     }
+}
+
+QString CMyListCtrl::CellTip(int row, int column) const {
+    const QTableWidgetItem* cell = item(row, column);
+    if (cell == nullptr) {
+        return QString();
+    }
+    // The text's room: the column less the cell's margins on both sides.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int room = columnWidth(column) - 2 * margin;
+    return fontMetrics().horizontalAdvance(cell->text()) > room ? cell->text() : QString();
+}
+
+bool CMyListCtrl::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString tip = index.isValid() ? CellTip(index.row(), index.column()) : QString();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+        }
+        return true;
+    }
+    return QTableWidget::viewportEvent(event);
 }

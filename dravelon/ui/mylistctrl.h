@@ -8,11 +8,10 @@
 #include <cstdint>
 
 // A list of rows and columns (a report view): grid lines when the program-wide
-// setting asks for them, columns that sort by text without regard to case or
-// by an unsigned 64-bit key, clicking a header sorts by that column (clicking
-// it again reverses), the sorted column's cells on a light grey background, a
-// header menu that shows and hides columns, columns that take a share of the
-// list's width changes, and export as tab-separated text.
+// setting asks for them, a cell too narrow for its text shows it whole as a tip, columns that sort by text
+// without regard to case or by an unsigned 64-bit key, clicking a header sorts by that column (clicking it
+// again reverses), the sorted column's cells on a light grey background, a header menu that shows and hides
+// columns, columns that take a share of the list's width changes, and export as tab-separated text.
 class CMyListCtrl final : public QTableWidget {
     Q_OBJECT
 
@@ -49,8 +48,13 @@ public:
     // The menu the header shows on a right click, one checkable entry per column.
     QMenu* CreateHeaderMenu(QWidget* parent);
 
+    // The tip a cell shows under the pointer: its whole text when the column
+    // is too narrow for it, else nothing.
+    QString CellTip(int row, int column) const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     struct Column {

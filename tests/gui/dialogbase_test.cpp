@@ -46,6 +46,7 @@ private slots:
     void ListColumnsTakeTheirShareOfWidth();
     void ListPaintsTheSortedColumnGrey();
     void ListHeaderMenuHidesColumnsButNotTheLast();
+    void ListCellsTooNarrowShowTheirTextAsATip();
     void HistoryKeepsItsNamesSortedAndUnique();
     void HistoryLoadsAtMostItsLimit();
     void DeleteInTheDroppedListRemovesTheEntry();
@@ -441,6 +442,16 @@ void DialogBaseTest::ListHeaderMenuHidesColumnsButNotTheLast() {
     QVERIFY2(!list.isColumnHidden(1), "the last visible column stays");
     first->trigger();
     QVERIFY(!list.isColumnHidden(0));
+}
+
+void DialogBaseTest::ListCellsTooNarrowShowTheirTextAsATip() {
+    CMyListCtrl list;
+    list.AddColumn(QStringLiteral("Offset"), 40, CMyListCtrl::SortKind::Text);
+    list.AddColumn(QStringLiteral("Sector"), 400, CMyListCtrl::SortKind::Text);
+    list.AddRow({QStringLiteral("1.00 MB (1 048 576 bytes)"), QStringLiteral("2 048")});
+    QCOMPARE(list.CellTip(0, 0), QStringLiteral("1.00 MB (1 048 576 bytes)"));
+    QVERIFY(list.CellTip(0, 1).isEmpty());
+    QVERIFY(list.CellTip(5, 0).isEmpty());
 }
 
 void DialogBaseTest::HistoryKeepsItsNamesSortedAndUnique() {
