@@ -10,7 +10,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang-format
   # libraries of the shared code and the main program
   libbz2-dev libdivsufsort-dev libisal-dev libpugixml-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
-  libudev-dev libblkid-dev qt6-base-dev
+  libudev-dev libblkid-dev qt6-base-dev qt6-multimedia-dev
   # the stub: GTK 3 (with GLib and GIO); the static archives it links come with
   # the packages above and libstdc++'s with build-essential
   libgtk-3-dev
@@ -27,6 +27,9 @@ packages=(
   # presses, screenshots, a window manager for the dialogs' frames, pkexec for
   # elevation, a private D-Bus for the session manager's test, a pty driver
   xvfb xdotool imagemagick openbox pkexec dbus python3
+  # the windows on a real X server in tests and screenshots: fonts to draw with;
+  # the window benchmark's arithmetic
+  fonts-dejavu-core bc
 )
 
 missing=()
