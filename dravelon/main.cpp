@@ -3,6 +3,7 @@
 // runs one command-line operation; until the window exists, everything else
 // prints the command-line help.
 #include "core/bzip2/parallelcompressor.h"
+#include "core/bzip2/paralleldecompressor.h"
 #include "core/errors/stringtable.h"
 #include "core/frontend/uitext.h"
 #include "core/settings/settings.h"
@@ -21,8 +22,9 @@
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     CStringTable::Install(DravelonStringTable());
-    // Compressed image files are written on all cores.
+    // Compressed image files are written and read on all cores.
     InstallParallelBzip2Compressor();
+    InstallParallelBzip2Decompressor();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const std::string first = arguments.empty() ? std::string() : arguments.front();
 
