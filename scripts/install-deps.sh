@@ -12,7 +12,7 @@ packages=(
   libbz2-dev libdivsufsort-dev libisal-dev libpugixml-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libudev-dev libblkid-dev qt6-base-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev locales time
+  libgtest-dev libgmock-dev libbenchmark-dev locales time python3
   # the fuzz targets: clang with its sanitizer and libFuzzer runtime
   clang libclang-rt-14-dev
   # boot code and the tools that judge our output in system tests
