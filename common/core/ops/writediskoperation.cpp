@@ -4,6 +4,7 @@
 #include "core/drive/diskdrive.h"
 #include "core/frontend/uitext.h"
 #include "core/frontend/userinterface.h"
+#include "core/image/imageblocksource.h"
 #include "core/image/imagefile.h"
 #include "core/ops/drivewriting.h"
 #include "core/ops/operationfailure.h"
@@ -66,7 +67,8 @@ int WriteDiskOperation::RunDisk(OperationContext& context) {
     m_progress.Start(SectorsToProcess(info) * info.BYTESPERSEC, info.Formatter.FloppyFlag);
     m_drive.BeginTransfer(false);
 
-    ImageBlockSource source(m_image, SectorsToProcess(info) * info.BYTESPERSEC, m_blockSize, context);
+    ImageBlockSource source(m_image, SectorsToProcess(info) * info.BYTESPERSEC, m_blockSize,
+                            [&context] { return context.CancelRequested(); });
     BlockPipeline::Stages stages;
     stages.target = [&](TransferChunk& chunk) { return WriteBlockToDrive(m_drive, chunk); };
     source.Install(stages);
@@ -134,7 +136,7 @@ int WriteDiskOperation::RunFloppyPass(OperationContext& context, Pass pass) {
     m_progress.Start(bytes, info.Formatter.FloppyFlag);
     m_drive.BeginTransfer(false);
 
-    ImageBlockSource source(m_image, bytes, m_blockSize, context);
+    ImageBlockSource source(m_image, bytes, m_blockSize, [&context] { return context.CancelRequested(); });
     BlockPipeline::Stages stages;
     std::uint32_t phase = kPhaseWriting;
     switch (pass) {

@@ -50,3 +50,7 @@ std::uint32_t DefaultBlockSize(std::uint64_t totalSectors, std::uint32_t bytesPe
     }
     return sectors * bytesPerSector;
 }
+
+std::uint32_t TransferBlockSize(const DriveInfo& info) {
+    return info.BUFFERSIZE != 0 ? info.BUFFERSIZE : DefaultBlockSize(info.SECTORSTOTAL, info.BYTESPERSEC);
+}

@@ -78,3 +78,7 @@ std::optional<std::uint32_t> FloppyTrackSize(std::uint64_t totalSectors);
 // drives so small that this is no sector at all, one sector (never more than the
 // whole drive, and at least one sector even for an empty drive).
 std::uint32_t DefaultBlockSize(std::uint64_t totalSectors, std::uint32_t bytesPerSector);
+
+// The block size transfers of a drive or image move: BUFFERSIZE, or the default
+// rule where the description carries none.
+std::uint32_t TransferBlockSize(const DriveInfo& info);
