@@ -18,7 +18,7 @@ std::uint32_t CImageFile::BlockSize() const {
 void CImageFile::StartCounting() {
     m_badSectors.clear();
     m_sectorsToProcess = SectorsToProcess(Info());
-    m_progress.Start(m_sectorsToProcess * Info().BYTESPERSEC, Info().Formatter.FloppyFlag);
+    m_progress.Start(RangeToProcess(Info()).ByteLength(), Info().Formatter.FloppyFlag);
 }
 
 int CImageFile::BeginRead(std::vector<std::uint8_t>* buffer) {
@@ -359,7 +359,7 @@ int CImageFile::EndWrite() {
     ImageFileInfo& f = FileInfo();
     f.CompressedSize = t.Data.Length();
     f.Crc32 = m_crc.Value();
-    f.UncompressedSize = m_sectorsToProcess * Info().BYTESPERSEC;
+    f.UncompressedSize = SectorRange(0, m_sectorsToProcess, Info().BYTESPERSEC).ByteLength();
     f.CompressionRatio = f.UncompressedSize == 0
                              ? 0.0f
                              : static_cast<float>(static_cast<double>(f.CompressedSize) * 100.0 /

@@ -27,7 +27,7 @@ int CheckOperation::Run(OperationContext& context) {
         return ReportFailure(context, m_image.Error(), -2);
     }
     const DriveInfo& info = m_image.Info();
-    const std::uint64_t bytes = SectorsToProcess(info) * info.BYTESPERSEC;
+    const std::uint64_t bytes = RangeToProcess(info).ByteLength();
     const std::uint32_t blockSize = TransferBlockSize(info);
     m_progress.Start(bytes, info.Formatter.FloppyFlag);
 

@@ -38,7 +38,7 @@ int ConvertOperation::Run(OperationContext& context) {
 
     const DriveInfo& info = m_source.Info();
     const std::uint32_t blockSize = TransferBlockSize(info);
-    ImageBlockSource source(m_source, SectorsToProcess(info) * info.BYTESPERSEC, blockSize,
+    ImageBlockSource source(m_source, RangeToProcess(info).ByteLength(), blockSize,
                             [&context] { return context.CancelRequested(); });
     ImageBlockTarget target(m_destination, blockSize);
     BlockPipeline::Stages stages;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/transfer/blockpipeline.h"
+#include "core/util/sectorrange.h"
 
 #include <cstdint>
 #include <vector>
@@ -36,14 +37,12 @@ public:
     bool DriveGone() const { return m_gone; }
 
 private:
-    int ReadSectorBySector(TransferChunk& chunk, std::uint32_t length, std::uint64_t sector);
+    int ReadSectorBySector(TransferChunk& chunk, const SectorRange& block);
 
     CDiskDrive& m_drive;
     OperationContext& m_context;
-    std::uint64_t m_total;
+    SectorRange m_left; // the sectors not read yet
     std::uint32_t m_blockSize;
-    std::uint32_t m_sectorSize;
-    std::uint64_t m_offset = 0;
     std::vector<std::uint64_t> m_badSectors;
     bool m_gone = false;
 };

@@ -14,6 +14,10 @@ std::uint64_t SectorsToProcess(const DriveInfo& info) {
     return info.IgnoreUnusedSpace ? info.SECTORSUSED : info.SECTORSTOTAL;
 }
 
+SectorRange RangeToProcess(const DriveInfo& info) {
+    return {0, SectorsToProcess(info), info.BYTESPERSEC};
+}
+
 std::optional<std::uint32_t> FloppyTrackSize(std::uint64_t totalSectors) {
     if (totalSectors >> 32) {
         return std::nullopt;
