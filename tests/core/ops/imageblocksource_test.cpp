@@ -5,9 +5,8 @@
 // blocks one after the other.
 #include "core/image/imageblocksource.h"
 
-#include "core/ops/transferends.h"
-
 #include "../image/imagefiletestdata.h"
+#include "core/ops/transferends.h"
 #include "core/util/bytes.h"
 #include "opsfixture.h"
 
