@@ -3,6 +3,7 @@
 // first argument that is a switch ("/ftf") runs one command-line operation;
 // anything else opens the window.
 #include "core/bzip2/parallelcompressor.h"
+#include "core/bzip2/paralleldecompressor.h"
 #include "core/errors/stringtable.h"
 #include "core/frontend/uitext.h"
 #include "core/settings/settings.h"
@@ -24,8 +25,9 @@
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     CStringTable::Install(DravelonStringTable());
-    // Compressed image files are written on all cores.
+    // Compressed image files are written and read on all cores.
     InstallParallelBzip2Compressor();
+    InstallParallelBzip2Decompressor();
     // The drives of this machine; everything that lists or opens drives is
     // handed this one.
     platform::LinuxDeviceSystem devices;

@@ -15,7 +15,7 @@ packages=(
   # the packages above and libstdc++'s with build-essential
   libgtk-3-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev locales time
+  libgtest-dev libgmock-dev libbenchmark-dev locales time python3
   # the fuzz targets: clang with its sanitizer and libFuzzer runtime
   clang libclang-rt-14-dev
   # boot code and the tools that judge our output in system tests

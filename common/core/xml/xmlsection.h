@@ -7,6 +7,11 @@
 #include <string>
 #include <string_view>
 
+// Largest XML section or settings file the program reads. Every section it
+// writes is a few kilobytes; the cap keeps a damaged trailer from asking for
+// gigabytes.
+inline constexpr std::uint64_t kMaxSectionSize = 4u << 20;
+
 // Writes one XML section with the exact bytes image files and settings files
 // use: the declaration line, CR LF after every line, no indentation, elements
 // with empty text as empty-element tags, and "&", "<", ">" escaped in text.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/util/bytevector.h"
+#include "core/transfer/transferchunk.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,19 +9,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// One block on its way through a transfer: up to one block of data and, when a
-// middle stage compresses it, the bytes the compression made of it.
-struct TransferChunk {
-    std::uint8_t* data = nullptr; // `capacity` bytes, aligned for direct I/O
-    std::size_t capacity = 0;
-    std::size_t length = 0;     // bytes of data held
-    std::uint64_t offset = 0;   // where the data stand in the transfer, in bytes from its start
-    std::uint64_t sequence = 0; // the block's place in the transfer, from 0
-    ByteVector encoded;         // the middle stage's output for this block (may be empty)
-    int status = 0;             // a stage's word on the block for a later stage (0 unless set)
-    std::uint32_t crc = 0;      // the CRC-32 of the data, where a middle stage took it
-};
 
 // The one loop of every operation that moves blocks: a source fills blocks, an
 // optional middle stage transforms them (a checksum, compression), a target

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "../settings/settingstestutil.h"
 #include "core/errors/stringtable.h"
+#include "core/image/embeddedsettings.h"
 #include "core/image/imagecontainer.h"
 #include "core/settings/selfexesettings.h"
-#include "settingstestutil.h"
 #include "support/picturefixtures.h"
 #include "support/tempdir.h"
 
@@ -31,7 +32,7 @@ Written WriteImage(CSelfExeSettings& settings, const std::string& path, int expe
     EXPECT_TRUE(file.Open(path, platform::File::ReadAccess | platform::File::WriteAccess,
                           platform::File::Disposition::OpenExisting));
     CErrorInfo error;
-    EXPECT_EQ(settings.WriteEmbedded(file, path, w.section, error), expectedResult) << error.Text;
+    EXPECT_EQ(WriteEmbeddedSettings(file, path, settings, w.section, error), expectedResult) << error.Text;
     if (errorOut != nullptr) {
         *errorOut = error;
     }
@@ -48,7 +49,7 @@ int ReadImage(CSelfExeSettings& settings, const std::string& path, const FileReg
               CErrorInfo& error) {
     platform::File file;
     EXPECT_TRUE(file.Open(path, platform::File::ReadAccess, platform::File::Disposition::OpenExisting));
-    return settings.ReadEmbedded(file, path, section, error);
+    return ReadEmbeddedSettings(file, path, section, settings, error);
 }
 
 // The number in <name>...</name> after `from`, found without the code under test.
@@ -423,7 +424,9 @@ TEST_F(EmbeddedSettingsTest, DamagedSectionsAreRefused) {
         ASSERT_TRUE(file.WriteAt(pictureEnd, tail.data(), tail.size()));
         CSelfExeSettings read;
         CErrorInfo error;
-        EXPECT_EQ(read.ReadEmbedded(file, path, FileRegion{pictureEnd, pictureEnd + tail.size()}, error), -3);
+        EXPECT_EQ(
+            ReadEmbeddedSettings(file, path, FileRegion{pictureEnd, pictureEnd + tail.size()}, read, error),
+            -3);
         EXPECT_EQ(error.Text, "Failed to read from " + path + ".");
     }
 
@@ -533,7 +536,7 @@ TEST_F(EmbeddedSettingsTest, WriteFailuresNameTheirFile) {
         ASSERT_TRUE(file.Open(path, platform::File::ReadAccess, platform::File::Disposition::OpenExisting));
         FileRegion section;
         CErrorInfo error;
-        EXPECT_EQ(settings.WriteEmbedded(file, path, section, error), withPicture ? -4 : -1);
+        EXPECT_EQ(WriteEmbeddedSettings(file, path, settings, section, error), withPicture ? -4 : -1);
         EXPECT_EQ(error.Text.rfind("Failed to write to " + path + ".\n\n", 0), 0u) << error.Text;
     }
     EXPECT_EQ(ReadWholeFile(path).size(), kFront.size());

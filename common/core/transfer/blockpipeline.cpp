@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/ops/blockpipeline.h"
+#include "core/transfer/blockpipeline.h"
 
 #include <algorithm>
 #include <atomic>

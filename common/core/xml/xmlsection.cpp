@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/image/xmlsection.h"
+#include "core/xml/xmlsection.h"
 
 #include <charconv>
 #include <pugixml.hpp>
