@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -52,9 +53,11 @@ DriveListFill BootDiskWizard::FillDriveList(const DriveList& physical, const std
     for (std::size_t i = 0; i < physical.size(); ++i) {
         const CDiskDrive& drive = physical[i];
         if (IsUsbDrive(drive)) {
-            fill.items.push_back({DriveDisplayText(drive, m_templates.logical, m_templates.physical),
-                                  drive.Info().DRIVETYPEICON,
-                                  static_cast<std::uint32_t>(i) | kPhysicalItemFlag});
+            DriveListItem item;
+            item.text = DriveDisplayText(drive, m_templates.logical, m_templates.physical);
+            item.image = drive.Info().DRIVETYPEICON;
+            item.data = static_cast<std::uint32_t>(i) | kPhysicalItemFlag;
+            fill.items.push_back(std::move(item));
         }
     }
     if (fill.items.empty()) {

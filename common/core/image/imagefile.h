@@ -59,7 +59,6 @@ public:
     const std::vector<std::uint64_t>& BadSectors() const { return m_badSectors; }
     // 0 bzip2, 1 RLE: the codec BeginWrite chooses for kinds 2 and 3.
     void SetCompressionMethod(std::int32_t method) { m_compressionMethod = method; }
-    std::int32_t CompressionMethod() const { return m_compressionMethod; }
     // The running CRC-32 of the bytes given to WriteBlock since BeginWrite; 0 for
     // kind 0, which has nowhere to record it.
     std::uint32_t RunningCrc() const { return m_crc.Value(); }

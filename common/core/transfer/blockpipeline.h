@@ -98,7 +98,6 @@ private:
     class Queue;
     struct Shared;
 
-    Outcome RunThreaded(const Stages& stages, Shared& shared);
     Outcome RunInline(const Stages& stages);
 
     struct Storage {

@@ -31,7 +31,6 @@ public:
     int Start();
     // A descriptor that becomes readable when an event waits, for event loops.
     int Descriptor() const;
-    bool UsesKernelEvents() const { return m_kernelEvents; }
     // The next event, waiting at most `timeoutMs` milliseconds (0: not at all);
     // false when none arrived in time.
     bool Next(DeviceEvent& event, int timeoutMs);
