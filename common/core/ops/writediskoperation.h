@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/format/progresscounter.h"
-#include "core/ops/blockpipeline.h"
 #include "core/ops/operation.h"
+#include "core/transfer/blockpipeline.h"
 
 #include <cstdint>
 

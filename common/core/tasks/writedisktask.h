@@ -5,6 +5,7 @@
 #include "core/tasks/taskfrontend.h"
 #include "core/tasks/taskoutcome.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -16,6 +17,9 @@ struct WriteDiskRequest {
     // Ask, when the ConfirmWrite setting is on, before the drive is overwritten
     // (the window); the command line does not ask.
     bool confirmOverwrite = true;
+    // The kind of image the file holds, where its name does not tell (the
+    // stub's own executable, whatever it is called); by extension otherwise.
+    std::optional<ImageKind> kind;
 };
 
 // Writing an image file onto a disk drive, start to end: reading the image's
@@ -33,7 +37,7 @@ public:
     const CImageFile& Image() const { return m_image; }
 
 private:
-    bool ReadImage(const std::string& path);
+    bool ReadImage(const WriteDiskRequest& request);
     bool Prepare(const WriteDiskRequest& request, CDiskDrive& drive);
 
     TaskFrontEnd m_frontEnd;
