@@ -229,8 +229,8 @@ using DriveList = std::vector<CDiskDrive>;
 // 0, or -1 with message 156 in `error` when the system's list cannot be read.
 int EnumerateLogicalDrives(DriveList& list, int show, CErrorInfo& error, platform::DeviceSystem& system);
 // Lists the whole disks the user may read, as EnumerateLogicalDrives says,
-// numbered by their position in the order of kernel names. With `show` 0 the list stays empty. 0, or -1 with the
-// failing drive's message in `error` (the drives found before it stay listed).
+// numbered by their position in the order of kernel names. With `show` 0 the list stays empty. 0, or -1 with
+// the failing drive's message in `error` (the drives found before it stay listed).
 int EnumeratePhysicalDrives(DriveList& list, int show, CErrorInfo& error, platform::DeviceSystem& system);
 // The one drive of that list for which `wanted(device path, number)` holds,
 // described alone: the other disks are numbered, not opened. 1 when found, 0

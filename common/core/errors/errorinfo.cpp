@@ -20,7 +20,8 @@ void CErrorInfo::SetDeviceError(int error, Msg id, const std::string& name) {
         return;
     }
     // The service's refusal carries no system error of its own.
-    Store(0, "%s\n%s", {FormatMessageText(MessageFormat(id), {MessageArg(name)}), std::string(MessageFormat(reason))});
+    Store(0, "%s\n%s",
+          {FormatMessageText(MessageFormat(id), {MessageArg(name)}), std::string(MessageFormat(reason))});
 }
 
 void CErrorInfo::Store(std::uint32_t code, std::string_view format, std::initializer_list<MessageArg> args) {

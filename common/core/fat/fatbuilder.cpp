@@ -51,8 +51,8 @@ int FatBuilder::Open(const std::string& name) {
     m_name = name;
     std::unique_ptr<platform::BlockDevice> device;
     // The disk was chosen for this: the desktop's disk service may ask the user.
-    if (int error =
-            m_system.Open(name, platform::kDeviceRead | platform::kDeviceWrite | platform::kDeviceMayAsk, device);
+    if (int error = m_system.Open(
+            name, platform::kDeviceRead | platform::kDeviceWrite | platform::kDeviceMayAsk, device);
         error != 0) {
         m_error.SetDeviceError(error, error == EROFS ? Msg::WriteProtected : Msg::OpenFailed, name);
         return 0;

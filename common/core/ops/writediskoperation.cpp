@@ -208,8 +208,8 @@ int WriteDiskOperation::WriteTrack(const TransferChunk& chunk) {
         const SectorRange sector = track.Sector(i);
         std::uint32_t written = 0;
         if (m_drive.SetPosition(sector.ByteOffset()) != 0 ||
-            m_drive.WriteSectors(chunk.data + i * kFloppySectorSize, kFloppySectorSize, written, sector.Start(),
-                                 1) != 0) {
+            m_drive.WriteSectors(chunk.data + i * kFloppySectorSize, kFloppySectorSize, written,
+                                 sector.Start(), 1) != 0) {
             return -1;
         }
     }

@@ -161,7 +161,8 @@ public:
                 }
             }
             GSource* tick = g_timeout_source_new(kPollMilliseconds);
-            g_source_set_callback(tick, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+            g_source_set_callback(
+                tick, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
             g_source_attach(tick, m_context);
             g_main_context_iteration(m_context, TRUE);
             g_source_destroy(tick);
@@ -244,8 +245,8 @@ int UDisksClient::State::Connect(ObjectPtr<GDBusConnection>& connected) {
 }
 
 int UDisksClient::State::Call(const std::string& path, const char* interface, const char* method,
-                              GVariant* parameters, const GVariantType* replyType, bool mayAsk, VariantPtr& reply,
-                              ObjectPtr<GUnixFDList>* fds) {
+                              GVariant* parameters, const GVariantType* replyType, bool mayAsk,
+                              VariantPtr& reply, ObjectPtr<GUnixFDList>* fds) {
     VariantPtr owned(parameters ? g_variant_ref_sink(parameters) : nullptr);
     ObjectPtr<GDBusConnection> connected;
     if (int error = Connect(connected); error != 0) {
@@ -255,8 +256,8 @@ int UDisksClient::State::Call(const std::string& path, const char* interface, co
     // The wait's own limit applies; the bus library's would end a slow typist.
     g_dbus_connection_call_with_unix_fd_list(
         connected.get(), kService, path.c_str(), interface, method, owned.get(), replyType,
-        mayAsk ? G_DBUS_CALL_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION : G_DBUS_CALL_FLAGS_NONE, G_MAXINT, nullptr,
-        request.Cancellable(), &Request::Done, request.Data());
+        mayAsk ? G_DBUS_CALL_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION : G_DBUS_CALL_FLAGS_NONE, G_MAXINT,
+        nullptr, request.Cancellable(), &Request::Done, request.Data());
     if (int error = request.Wait(); error != 0) {
         // The request's result, and a descriptor it may carry, go with it.
         return error;
@@ -318,8 +319,8 @@ int UDisksClient::OpenDevice(dev_t number, unsigned access, int flags, UniqueFd&
     VariantPtr reply;
     ObjectPtr<GUnixFDList> list;
     if (int error = s.Call(block.path, kBlockInterface, "OpenDevice",
-                         g_variant_new("(s@a{sv})", mode, AuthorisationOptions(mayAsk, flags)),
-                         G_VARIANT_TYPE("(h)"), mayAsk, reply, &list);
+                           g_variant_new("(s@a{sv})", mode, AuthorisationOptions(mayAsk, flags)),
+                           G_VARIANT_TYPE("(h)"), mayAsk, reply, &list);
         error != 0) {
         return error;
     }
@@ -354,8 +355,8 @@ int UDisksClient::Unmount(dev_t number) {
     }
     VariantPtr reply;
     return s.Call(block.path, kFilesystemInterface, "Unmount",
-                g_variant_new("(@a{sv})", AuthorisationOptions(true, 0)), G_VARIANT_TYPE("()"), true, reply,
-                nullptr);
+                  g_variant_new("(@a{sv})", AuthorisationOptions(true, 0)), G_VARIANT_TYPE("()"), true, reply,
+                  nullptr);
 }
 
 int UDisksClient::Rescan(dev_t number) {
@@ -366,8 +367,8 @@ int UDisksClient::Rescan(dev_t number) {
     }
     VariantPtr reply;
     return s.Call(block.path, kBlockInterface, "Rescan",
-                g_variant_new("(@a{sv})", AuthorisationOptions(true, 0)), G_VARIANT_TYPE("()"), true, reply,
-                nullptr);
+                  g_variant_new("(@a{sv})", AuthorisationOptions(true, 0)), G_VARIANT_TYPE("()"), true, reply,
+                  nullptr);
 }
 
 } // namespace platform
