@@ -8,10 +8,11 @@ namespace platform {
 
 // A text authentication agent of polkit (pkttyagent) for the running process
 // while the object lives: when the desktop's disk service needs the user's
-// password and no agent of the desktop asks for it, it is asked for on the
-// terminal. The agent is started only for a process without root rights that
-// has a controlling terminal (it reads the password from there); otherwise
-// nothing happens, and polkit refuses what it would have had to ask.
+// password for this process, it is asked for on the terminal (also where a
+// desktop's agent runs: the command was given here). The agent is started
+// only for a process without root rights that has a controlling terminal (it
+// reads the password from there); otherwise nothing happens, and polkit
+// refuses what it would have had to ask.
 class TerminalAuthenticationAgent {
 public:
     TerminalAuthenticationAgent();

@@ -3,6 +3,7 @@
 
 #include "platform/blockdevice.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,10 +20,10 @@ struct BlockDeviceFacts {
     std::string diskKernelName; // the whole disk it belongs to; its own name for a whole disk
     std::string diskDevicePath;
     bool isPartition = false;
-    std::uint64_t startSector = 0; // partitions: first sector on the disk, in 512-byte units
-    std::uint64_t sizeBytes = 0;   // 0 for a drive without medium
+    std::uint64_t startSector = 0;         // partitions: first sector on the disk, in 512-byte units
+    std::uint64_t sizeBytes = 0;           // 0 for a drive without medium
     std::uint32_t logicalSectorSize = 512; // of the whole disk
-    bool removable = false;        // of the whole disk
+    bool removable = false;                // of the whole disk
     bool readOnly = false;
     bool loopAttached = false; // loop devices: a backing file is attached
     std::string bus;           // "USB", "SATA", "NVMe", ...; "Unknown" when not known
@@ -68,9 +69,17 @@ public:
     // True when the device at `path` opens for reading (without waiting for a
     // medium), by the process itself or through the disk service.
     virtual bool MayRead(const std::string& path) = 0;
-    // How the device at `path` opens for reading. Never asks the user.
-    virtual DeviceReach Reach(const std::string& path) {
-        return MayRead(path) ? DeviceReach::Direct : DeviceReach::None;
+    // How the device at `path` opens for reading. Never asks the user. Where it
+    // does not open at all, `refusal` (when given) gets why: the system's errno
+    // value, or the disk service's ServiceError where the service was asked.
+    virtual DeviceReach Reach(const std::string& path, int* refusal = nullptr) {
+        if (MayRead(path)) {
+            return DeviceReach::Direct;
+        }
+        if (refusal) {
+            *refusal = EACCES;
+        }
+        return DeviceReach::None;
     }
     // `access` holds DeviceAccess bits.
     virtual int Open(const std::string& path, unsigned access, std::unique_ptr<BlockDevice>& device) = 0;

@@ -74,9 +74,12 @@ void TerminalAuthenticationAgent::Start(const std::string& program) {
     posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), kNotifyFd);
     const std::string pid = std::to_string(::getpid());
     const std::string notify = std::to_string(kNotifyFd);
-    // --fallback leaves the password to an agent of the desktop where one runs.
-    std::vector<const char*> argv = {program.c_str(), "--process", pid.c_str(), "--fallback", "--notify-fd",
-                                     notify.c_str(), nullptr};
+    // Registered for this process alone, the agent is the one polkit asks for
+    // this process's requests: the password is typed where the command was
+    // given. (As a fallback it would be asked only inside a login session that
+    // polkit knows, and a user without one would get no prompt at all.)
+    std::vector<const char*> argv = {program.c_str(), "--process",    pid.c_str(),
+                                     "--notify-fd",   notify.c_str(), nullptr};
     pid_t child = -1;
     const int spawned = ::posix_spawnp(&child, program.c_str(), &actions, nullptr,
                                        const_cast<char* const*>(argv.data()), environ);

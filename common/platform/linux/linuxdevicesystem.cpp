@@ -153,8 +153,8 @@ bool LacksRights(int error) {
 }
 
 bool ReadOnlyDevice(dev_t number) {
-    return ReadSysfsText("/sys/dev/block/" + std::to_string(major(number)) + ":" + std::to_string(minor(number)) +
-                         "/ro") == "1";
+    return ReadSysfsText("/sys/dev/block/" + std::to_string(major(number)) + ":" +
+                         std::to_string(minor(number)) + "/ro") == "1";
 }
 
 // What an open device asks of the service: further descriptors with the
@@ -166,8 +166,9 @@ ServiceRoute RouteOf(const std::shared_ptr<UDisksClient>& service, dev_t number,
     ServiceRoute route;
     route.reopen = [service, number, access](int flags, UniqueFd& fd) {
         const int mode = flags & O_ACCMODE;
-        const unsigned wanted = (mode == O_WRONLY ? kDeviceWrite : mode == O_RDWR ? kDeviceRead | kDeviceWrite
-                                                                                  : kDeviceRead) |
+        const unsigned wanted = (mode == O_WRONLY ? kDeviceWrite
+                                 : mode == O_RDWR ? kDeviceRead | kDeviceWrite
+                                                  : kDeviceRead) |
                                 (access & kDeviceMayAsk);
         return service->OpenDevice(number, wanted, flags & ~O_ACCMODE, fd);
     };
@@ -224,26 +225,31 @@ bool LinuxDeviceSystem::MayRead(const std::string& path) {
     return Reach(path) != DeviceReach::None;
 }
 
-DeviceReach LinuxDeviceSystem::Reach(const std::string& path) {
+DeviceReach LinuxDeviceSystem::Reach(const std::string& path, int* refusal) {
+    int ignored = 0;
+    int& why = refusal ? *refusal : ignored;
     // Permissions alone do not tell (a device cgroup or a security module may
     // still refuse): try it. Without waiting, a drive without medium opens too.
     UniqueFd fd;
-    const int error = OpenRetrying(path, O_RDONLY | O_NONBLOCK, fd);
-    if (error == 0) {
+    why = OpenRetrying(path, O_RDONLY | O_NONBLOCK, fd);
+    if (why == 0) {
         return DeviceReach::Direct;
     }
     dev_t number = 0;
-    if (!m_service || !LacksRights(error) || DeviceNumber(path, number) != 0) {
+    if (!m_service || !LacksRights(why) || DeviceNumber(path, number) != 0) {
         return DeviceReach::None;
     }
     // The service is asked as an open would ask it, only without anyone being
     // asked for a password: polkit's answer says whether a password would do.
-    switch (m_service->OpenDevice(number, kDeviceRead, 0, fd)) {
+    switch (const int answer = m_service->OpenDevice(number, kDeviceRead, 0, fd)) {
     case 0:
+        why = 0;
         return DeviceReach::ThroughService;
     case kServiceNeedsAuthorisation:
+        why = 0;
         return DeviceReach::AfterAuthorisation;
     default:
+        why = answer;
         return DeviceReach::None;
     }
 }

@@ -31,7 +31,7 @@ public:
     int ListBlockDevices(std::vector<BlockDeviceFacts>& devices) override;
     int Describe(const std::string& path, BlockDeviceFacts& facts) override;
     bool MayRead(const std::string& path) override;
-    DeviceReach Reach(const std::string& path) override;
+    DeviceReach Reach(const std::string& path, int* refusal = nullptr) override;
     int Open(const std::string& path, unsigned access, std::unique_ptr<BlockDevice>& device) override;
     int ProbeVolume(const std::string& path, VolumeFacts& facts) override;
     int MountPoints(const std::string& path, std::vector<std::string>& mountPoints) override;

@@ -285,8 +285,12 @@ bool TestDeviceSystem::MayRead(const std::string& path) {
     return device && !device->gone && device->mayRead;
 }
 
-DeviceReach TestDeviceSystem::Reach(const std::string& path) {
+DeviceReach TestDeviceSystem::Reach(const std::string& path, int* refusal) {
     if (!MayRead(path)) {
+        if (refusal) {
+            const std::shared_ptr<Device> device = Find(path);
+            *refusal = !device || device->gone ? ENOENT : device->openError != 0 ? device->openError : EACCES;
+        }
         return DeviceReach::None;
     }
     return Find(path)->needsAuthorisation ? DeviceReach::AfterAuthorisation : DeviceReach::Direct;

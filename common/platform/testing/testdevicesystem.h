@@ -36,7 +36,7 @@ public:
         int writeError = 0;                 // every write fails with this errno
         bool noMedium = false;
         bool gone = false;
-        int openError = 0;   // every open fails with this errno (EACCES: not allowed)
+        int openError = 0; // every open fails with this errno (EACCES: not allowed)
         // Reached only through the desktop's disk service once the user gives a
         // password: an open that may not ask fails with
         // kServiceNeedsAuthorisation; one that may ask gets `authorisationError`
@@ -91,7 +91,7 @@ public:
     int ListBlockDevices(std::vector<BlockDeviceFacts>& devices) override;
     int Describe(const std::string& path, BlockDeviceFacts& facts) override;
     bool MayRead(const std::string& path) override;
-    DeviceReach Reach(const std::string& path) override;
+    DeviceReach Reach(const std::string& path, int* refusal = nullptr) override;
     int Open(const std::string& path, unsigned access, std::unique_ptr<BlockDevice>& device) override;
     int ProbeVolume(const std::string& path, VolumeFacts& facts) override;
     int MountPoints(const std::string& path, std::vector<std::string>& mountPoints) override;
