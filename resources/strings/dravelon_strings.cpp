@@ -167,9 +167,12 @@ constexpr SharedMessageNumber kShared[] = {
 constexpr OwnMessage kOwn[] = {
     // Start-up, the main window and its dialogs (main program only).
     {179, "Failed to open '%s'. Please check your installation."},
-    {191, "Please note that only the drives you may open are listed.\nTo read and write every drive, start "
-          "Dravelon as root, or ask your administrator to add you to the group \"disk\" (log in again "
-          "afterwards)."},
+    {191,
+     "Please note that you may not open the disk drives yourself. Dravelon opens them through the "
+     "desktop's disk service (UDisks2), which asks for your password when a drive is really read, "
+     "written or erased; drives that the service will not open for you are not listed.\nTo open every "
+     "drive directly, start Dravelon as root, or ask your administrator to add you to the group \"disk\" "
+     "(log in again afterwards)."},
     {1012, "Enter a description for the image file here."},
     {1014, "Description for image file."},
     {1016, "Create image file from disk drive."},
