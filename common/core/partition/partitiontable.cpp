@@ -205,7 +205,8 @@ bool EncodeMbrEntries(const DriveLayout& layout, std::uint32_t sectorSize, std::
         if (entry.StartingOffset % sectorSize != 0 || entry.PartitionLength % sectorSize != 0) {
             return false;
         }
-        const SectorRange range = SectorRange::FromBytes(entry.StartingOffset, entry.PartitionLength, sectorSize);
+        const SectorRange range =
+            SectorRange::FromBytes(entry.StartingOffset, entry.PartitionLength, sectorSize);
         const std::uint64_t start = range.Start();
         const std::uint64_t sectors = range.Count();
         if (start > 0xFFFFFFFFu || sectors > 0xFFFFFFFFu ||
