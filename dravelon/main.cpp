@@ -14,13 +14,29 @@
 #include "dravelon/listdrives.h"
 #include "dravelon/settings/settingsstore.h"
 #include "dravelon/startup/startup.h"
+#include "platform/authenticationagent.h"
 #include "platform/linux/linuxdevicesystem.h"
 #include "platform/runtimefolder.h"
+#include "platform/useraccess.h"
 
 #include <clocale>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Where the user may not open the disks and the desktop's disk service will ask
+// for a password, a command started on a terminal asks for it there.
+std::unique_ptr<platform::TerminalAuthenticationAgent> TerminalAgent() {
+    if (platform::MayOpenDiskDevices()) {
+        return nullptr;
+    }
+    return std::make_unique<platform::TerminalAuthenticationAgent>();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
@@ -52,6 +68,7 @@ int main(int argc, char** argv) {
         settings.Environment = GatherEnvironmentFacts(argc > 0 ? argv[0] : nullptr);
         LoadLastFileExt(settings);
         LoadSettings(settings);
+        const auto agent = TerminalAgent();
         return RunBootDiskCommandLine(arguments, settings, devices);
     }
     if (first.starts_with("--")) {
@@ -69,6 +86,7 @@ int main(int argc, char** argv) {
     running.Lock("{B354101F-0A72-44d9-BB44-5429F1590C26}", platform::RuntimeLockFile::Mode::Shared);
 
     if (IsSwitchArgument(first)) {
+        const auto agent = TerminalAgent();
         return StartCommandLine(argc, argv, arguments, settings, devices);
     }
     return StartWindow(argc, argv, arguments, settings, devices);

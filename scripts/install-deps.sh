@@ -14,6 +14,8 @@ packages=(
   # the stub: GTK 3 (with GLib and GIO); the static archives it links come with
   # the packages above and libstdc++'s with build-essential
   libgtk-3-dev
+  # the desktop's disk service is reached over D-Bus with GIO (GLib)
+  libglib2.0-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev locales time python3
   # the fuzz targets: clang with its sanitizer and libFuzzer runtime
@@ -30,6 +32,9 @@ packages=(
   # the windows on a real X server in tests and screenshots: fonts to draw with;
   # the window benchmark's arithmetic
   fonts-dejavu-core bc
+  # polkit's text agent for the command line (pkttyagent), and the disk service
+  # with its bus, polkit and udev that the tests without root start privately
+  polkitd udisks2 dbus-daemon udev
 )
 
 missing=()

@@ -7,9 +7,11 @@
 #include "core/image/imagefile.h"
 #include "core/wizard/elevation.h"
 #include "core/wizard/stubimage.h"
+#include "platform/authenticationagent.h"
 #include "platform/instancechecker.h"
 #include "platform/linux/linuxdevicesystem.h"
 #include "platform/process.h"
+#include "platform/useraccess.h"
 #include "skerrow/builtinfiles.h"
 #include "skerrow/elevate.h"
 #include "skerrow/endsound.h"
@@ -102,6 +104,12 @@ int main(int argc, char** argv) {
         checker.PublishOwnWindow();
         // The terminal's front end catches Ctrl-C; the start-up one lets go of it.
         ui.reset();
+        // Where the disks open only through the desktop's disk service, its
+        // password is asked for on this terminal.
+        std::unique_ptr<platform::TerminalAuthenticationAgent> agent;
+        if (!platform::MayOpenDiskDevices()) {
+            agent = std::make_unique<platform::TerminalAuthenticationAgent>();
+        }
         TerminalWizard wizard(TerminalStreams::Standard(), image, system, session);
         return wizard.Run();
     }

@@ -12,6 +12,12 @@ namespace platform {
 enum DeviceAccess : unsigned {
     kDeviceRead = 1,
     kDeviceWrite = 2,
+    // When the process may not open the device itself and the desktop's disk
+    // service may open it for the user, the service may ask the user for a
+    // password first. Without it the service is used only where it needs no
+    // one to be asked (a rule allows it, or the user gave the password a
+    // moment ago); otherwise the open fails with kServiceNeedsAuthorisation.
+    kDeviceMayAsk = 4,
 };
 
 // The geometry of a floppy disk as the floppy driver reports and accepts it

@@ -3,6 +3,7 @@
 
 #include "platform/blockdevice.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,9 +20,10 @@ struct BlockDeviceFacts {
     std::string diskKernelName; // the whole disk it belongs to; its own name for a whole disk
     std::string diskDevicePath;
     bool isPartition = false;
-    std::uint64_t startSector = 0; // partitions: first sector on the disk, in 512-byte units
-    std::uint64_t sizeBytes = 0;   // 0 for a drive without medium
-    bool removable = false;        // of the whole disk
+    std::uint64_t startSector = 0;         // partitions: first sector on the disk, in 512-byte units
+    std::uint64_t sizeBytes = 0;           // 0 for a drive without medium
+    std::uint32_t logicalSectorSize = 512; // of the whole disk
+    bool removable = false;                // of the whole disk
     bool readOnly = false;
     bool loopAttached = false; // loop devices: a backing file is attached
     std::string bus;           // "USB", "SATA", "NVMe", ...; "Unknown" when not known
@@ -40,11 +42,22 @@ struct VolumeFacts {
     std::string partitionTableType; // "dos", "gpt" when the device holds a partition table
 };
 
+// How the process can reach a device for reading.
+enum class DeviceReach {
+    None,               // not at all
+    Direct,             // it opens the device itself
+    ThroughService,     // the desktop's disk service opens it, without asking anyone
+    AfterAuthorisation, // the disk service opens it once the user has given a password
+};
+
 // The device layer: lists block devices, opens them, and answers the questions
 // about volumes and mounts. The Linux backend talks to the kernel; a file-backed
 // backend plays devices for tests. The program's start-up creates the one it
 // runs on and hands it to whatever lists or opens drives; nothing picks one on
-// its own. Every call returns 0 or an errno value.
+// its own. Every call returns 0 or an errno value; where a device the process
+// may not touch itself is opened, unmounted or re-read through the desktop's
+// disk service, the call may return a ServiceError (platform/serviceerror.h)
+// instead. Calls may come from several threads at once.
 class DeviceSystem {
 public:
     virtual ~DeviceSystem() = default;
@@ -53,15 +66,35 @@ public:
     virtual int ListBlockDevices(std::vector<BlockDeviceFacts>& devices) = 0;
     // The facts of the block device at `path`; ENOENT or ENOTBLK when there is none.
     virtual int Describe(const std::string& path, BlockDeviceFacts& facts) = 0;
-    // True when the device at `path` opens for reading (without waiting for a medium).
+    // True when the device at `path` opens for reading (without waiting for a
+    // medium), by the process itself or through the disk service.
     virtual bool MayRead(const std::string& path) = 0;
+    // How the device at `path` opens for reading. Never asks the user. Where it
+    // does not open at all, `refusal` (when given) gets why: the system's errno
+    // value, or the disk service's ServiceError where the service was asked.
+    virtual DeviceReach Reach(const std::string& path, int* refusal = nullptr) {
+        if (MayRead(path)) {
+            return DeviceReach::Direct;
+        }
+        if (refusal) {
+            *refusal = EACCES;
+        }
+        return DeviceReach::None;
+    }
+    // `access` holds DeviceAccess bits.
     virtual int Open(const std::string& path, unsigned access, std::unique_ptr<BlockDevice>& device) = 0;
     // ENODATA when the device holds nothing the probe recognises.
     virtual int ProbeVolume(const std::string& path, VolumeFacts& facts) = 0;
     // The folders where the device at `path` is mounted, most recently mounted last.
     virtual int MountPoints(const std::string& path, std::vector<std::string>& mountPoints) = 0;
+    // Unmounts the file system mounted at `mountPoint`; through the disk service
+    // (which may ask for a password) when the process may not do it itself.
     virtual int Unmount(const std::string& mountPoint) = 0;
     virtual int FreeSpace(const std::string& mountPoint, std::uint64_t& bytes) = 0;
+    // Ends every wait for the user's authorisation now, from any thread: the
+    // call that waits returns kServiceCancelled, and an answer that arrives later
+    // is dropped (a descriptor in it is closed).
+    virtual void CancelAuthorisation() {}
 
     // Whether writing to the device at `path` would touch the running system: the
     // volume mounted at / and the whole disk that holds it. Tests replace the

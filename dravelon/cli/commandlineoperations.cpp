@@ -28,7 +28,11 @@ DriveSource CommandLineOperations::Find(const DriveArgument& argument) {
     return [this, &argument] {
         std::optional<CDiskDrive> drive = m_drives.FindDrive(argument);
         if (!drive) {
-            m_ui.ShowMessage(UiTextNumber(kMsgDriveNotFound, argument.text), MessageIcon::None);
+            std::string text = UiTextNumber(kMsgDriveNotFound, argument.text);
+            if (const std::string why = m_drives.WhyNotFound(argument); !why.empty()) {
+                text += "\n" + why;
+            }
+            m_ui.ShowMessage(text, MessageIcon::None);
         }
         return drive;
     };

@@ -6,6 +6,7 @@
 #include "platform/devicesystem.h"
 
 #include <optional>
+#include <string>
 
 // The system's drive lists as the command line needs them: finds the drive a
 // drive argument names. Implemented over the drive enumeration.
@@ -15,4 +16,7 @@ public:
 
     // A copy of the named drive; nothing when the lists hold no such drive.
     virtual std::optional<CDiskDrive> FindDrive(const DriveArgument& argument) = 0;
+    // For a drive FindDrive did not find: a line that says why the system keeps
+    // it from the user and what to do, where something does; else empty.
+    virtual std::string WhyNotFound(const DriveArgument& /*argument*/) { return {}; }
 };

@@ -2,6 +2,8 @@
 #include "dravelon/cli/systemdrivecatalog.h"
 
 #include "core/drive/diskdrive.h"
+#include "core/errors/diskservicereason.h"
+#include "core/frontend/uitext.h"
 #include "core/settings/settings.h"
 #include "platform/filesystem.h"
 
@@ -42,4 +44,16 @@ std::optional<CDiskDrive> SystemDriveCatalog::FindDrive(const DriveArgument& arg
         return disc;
     }
     return std::nullopt;
+}
+
+std::string SystemDriveCatalog::WhyNotFound(const DriveArgument& argument) {
+    if (argument.kind == DriveArgument::Kind::PhysicalNumber) {
+        return {};
+    }
+    int refusal = 0;
+    if (m_system.Reach(platform::ResolvedPath(argument.path), &refusal) != platform::DeviceReach::None) {
+        return {};
+    }
+    const Msg reason = DiskServiceReason(refusal);
+    return reason == Msg::None ? std::string() : UiText(reason);
 }

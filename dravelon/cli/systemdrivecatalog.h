@@ -15,6 +15,9 @@ public:
     explicit SystemDriveCatalog(const CSettings& settings, platform::DeviceSystem& system);
 
     std::optional<CDiskDrive> FindDrive(const DriveArgument& argument) override;
+    // The disk service's refusal (with what to do) for a device the user may
+    // not open.
+    std::string WhyNotFound(const DriveArgument& argument) override;
 
 private:
     const CSettings& m_settings;

@@ -102,6 +102,17 @@ constexpr SharedMessageNumber kShared[] = {
     {Msg::DriveRemoved, 4320},
     {Msg::BadSectorsNotRecreated, 4321},
 
+    // Access through the desktop's disk service.
+    {Msg::DiskServiceMissing, 4322},
+    {Msg::DiskServiceBusUnreachable, 4323},
+    {Msg::DiskServiceRefused, 4324},
+    {Msg::DiskServiceNoAgent, 4325},
+    {Msg::DiskServiceCancelled, 4326},
+    {Msg::DiskServiceTimedOut, 4327},
+    {Msg::DiskServiceWrongDevice, 4328},
+    {Msg::DiskServiceUnknownDevice, 4329},
+    {Msg::DiskServiceNeedsAuthorisation, 4330},
+
     // Imaging operations and the command line.
     {Msg::ProgressCaption, 4500},
     {Msg::ProgressCaptionValue, 4501},
@@ -156,9 +167,12 @@ constexpr SharedMessageNumber kShared[] = {
 constexpr OwnMessage kOwn[] = {
     // Start-up, the main window and its dialogs (main program only).
     {179, "Failed to open '%s'. Please check your installation."},
-    {191, "Please note that only the drives you may open are listed.\nTo read and write every drive, start "
-          "Dravelon as root, or ask your administrator to add you to the group \"disk\" (log in again "
-          "afterwards)."},
+    {191,
+     "Please note that you may not open the disk drives yourself. Dravelon opens them through the "
+     "desktop's disk service (UDisks2), which asks for your password when a drive is really read, "
+     "written or erased; drives that the service will not open for you are not listed.\nTo open every "
+     "drive directly, start Dravelon as root, or ask your administrator to add you to the group \"disk\" "
+     "(log in again afterwards)."},
     {1012, "Enter a description for the image file here."},
     {1014, "Description for image file."},
     {1016, "Create image file from disk drive."},

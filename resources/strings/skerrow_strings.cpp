@@ -90,6 +90,17 @@ constexpr SharedMessageNumber kShared[] = {
     {Msg::DriveRemoved, 4320},
     {Msg::BadSectorsNotRecreated, 4321},
 
+    // Access through the desktop's disk service.
+    {Msg::DiskServiceMissing, 4322},
+    {Msg::DiskServiceBusUnreachable, 4323},
+    {Msg::DiskServiceRefused, 4324},
+    {Msg::DiskServiceNoAgent, 4325},
+    {Msg::DiskServiceCancelled, 4326},
+    {Msg::DiskServiceTimedOut, 4327},
+    {Msg::DiskServiceWrongDevice, 4328},
+    {Msg::DiskServiceUnknownDevice, 4329},
+    {Msg::DiskServiceNeedsAuthorisation, 4330},
+
     // Imaging operations and the command line.
     {Msg::ProgressCaption, 4500},
     {Msg::ProgressCaptionValue, 4501},

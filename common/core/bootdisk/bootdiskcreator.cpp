@@ -162,7 +162,7 @@ bool BootDiskCreator::Partition(CDiskDrive& drive, const DriveLayout& layout) {
         drive.Close();
         return FailWith(text);
     }
-    if (drive.Close() != 0 || drive.Refresh() != 0) {
+    if (drive.Close() != 0 || drive.Refresh(true) != 0) {
         return FailWith(drive.Error().Text);
     }
     return true;

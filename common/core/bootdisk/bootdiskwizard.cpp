@@ -80,7 +80,9 @@ bool BootDiskWizard::DriveNext(const CDiskDrive* selected) {
         return false;
     }
     m_drive = *selected;
-    if (m_drive.Refresh() != 0) {
+    // The user chose the drive for this: the desktop's disk service may ask for
+    // a password now, and the facts are those of the opened device.
+    if (m_drive.Refresh(true) != 0) {
         m_ui.ShowMessage(m_drive.Error().Text, MessageIcon::Error);
         return false;
     }

@@ -6,8 +6,11 @@
 #include "core/drive/devicerules.h"
 #include "core/util/bytes.h"
 
+#include "platform/serviceerror.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,6 +57,7 @@ CDiskDrive& CDiskDrive::operator=(const CDiskDrive& other) {
     m_wholeDiskUsed = other.m_wholeDiskUsed;
     m_formatByDriver = other.m_formatByDriver;
     m_rawFormatUnavailable = other.m_rawFormatUnavailable;
+    m_needsAuthorisation = other.m_needsAuthorisation;
     m_info = other.m_info;
     m_partitions = other.m_partitions;
     m_driveLetters = other.m_driveLetters;
@@ -71,7 +75,7 @@ bool CDiskDrive::IsFloppyDevice() const {
 }
 
 void CDiskDrive::SetSystemError(int error, Msg id) {
-    m_error.SetError(static_cast<std::uint32_t>(error), id, m_name);
+    m_error.SetDeviceError(error, id, m_name);
 }
 
 int CDiskDrive::InitLogical(const std::string& devicePath) {
@@ -129,7 +133,13 @@ int CDiskDrive::InitPhysical(const std::string& devicePath, int number,
         auto found = std::find(names.begin(), names.end(), facts.kernelName);
         m_physicalNumber = found == names.end() ? 0 : static_cast<int>(found - names.begin());
     }
-    if (Open(kGenericRead) != 0) {
+    // Only a look whether the drive opens: nobody is asked for a password here.
+    const bool mayAsk = std::exchange(m_mayAsk, false);
+    const int opened = Open(kGenericRead);
+    m_mayAsk = mayAsk;
+    // A drive that opens once the user gives a password is described all the
+    // same: what follows needs no open device.
+    if (opened != 0 && m_openError != platform::kServiceNeedsAuthorisation) {
         return -1;
     }
     if (QueryDriveLetters(devices) != 0) {
@@ -203,10 +213,47 @@ int CDiskDrive::QueryStorageProperties(StorageProperties& properties) {
     return 0;
 }
 
-int CDiskDrive::Refresh() {
-    if (Open(kGenericRead) != 0) {
-        return -1;
+int CDiskDrive::Refresh(bool mayAsk) {
+    const bool saved = std::exchange(m_mayAsk, mayAsk);
+    int result = Open(kGenericRead) == 0 ? RefreshOpened() : -1;
+    if (result != 0 && !mayAsk && m_openError == platform::kServiceNeedsAuthorisation) {
+        result = DescribeWithoutOpening();
     }
+    m_mayAsk = saved;
+    return result;
+}
+
+int CDiskDrive::DescribeWithoutOpening() {
+    platform::BlockDeviceFacts facts;
+    if (m_system->Describe(m_name, facts) != 0) {
+        return -1; // the open's message stays
+    }
+    const bool cd = m_info.IsCdDvd();
+    m_info.BYTESPERSEC = cd ? kCdSectorSize : facts.logicalSectorSize;
+    m_deviceSectors = facts.sizeBytes / m_info.BYTESPERSEC;
+    m_layout.Entries.clear();
+    m_partitions.clear();
+    m_layoutNote.clear();
+    m_info.SECTORSTOTAL = m_deviceSectors;
+    if (m_info.IsFloppy()) {
+        if (auto track = FloppyTrackSize(m_info.SECTORSTOTAL)) {
+            m_info.BUFFERSIZE = *track;
+        }
+    } else {
+        m_info.BUFFERSIZE = DefaultBlockSize(m_info.SECTORSTOTAL, m_info.BYTESPERSEC);
+    }
+    // Where the data ends is not known without the partition table.
+    m_info.SECTORSUSED = m_info.SECTORSTOTAL;
+    if (m_kind == kLogicalDrive) {
+        m_info.VOLUMENAME.clear();
+        m_info.FILESYSTEMNAME.clear();
+        m_info.VOLUMESERIAL = 0;
+        m_info.FREEDISKSPACE = 0;
+    }
+    return 0;
+}
+
+int CDiskDrive::RefreshOpened() {
     if (IsFloppyDevice() && QueryFloppyGeometry() != 0) {
         return -2;
     }

@@ -72,7 +72,14 @@ public:
                      const std::vector<platform::BlockDeviceFacts>* devices = nullptr);
     // Re-reads sizes, partitions and volume facts: 0; -1 open; -2 floppy
     // geometry; -3 CD/DVD volume descriptor; -4 partition information; -5 close.
-    int Refresh();
+    //
+    // Only with `mayAsk` (an operation is about to use the drive) may the
+    // desktop's disk service ask the user for a password. Without it, a drive
+    // that opens only once the user has given one is described from what the
+    // system tells without opening it: its size and sector size, no partitions,
+    // all of it counting as used, no volume facts; NeedsAuthorisation() then
+    // says so, and the refresh succeeds.
+    int Refresh(bool mayAsk = false);
     // The kernel names of the volumes on this disk, one blank between; from
     // `devices` where given, else from the system's list.
     int QueryDriveLetters(const std::vector<platform::BlockDeviceFacts>* devices = nullptr);
@@ -82,7 +89,9 @@ public:
 
     // Opens the device with kGenericRead, kGenericWrite or both: 0; -1 the
     // protection refuses to write to the running system's disk (nothing is
-    // touched); -2 the open failed.
+    // touched, nobody is asked for a password); -2 the open failed. Where the
+    // process may not open the device itself, the desktop's disk service may
+    // ask the user for a password.
     int Open(std::uint32_t access);
     // 0; -2 the close failed. Closing a closed drive succeeds.
     int Close();
@@ -152,6 +161,12 @@ public:
     // Why the used sectors are the whole disk although the disk has a partition
     // table (a damaged table); empty for a sound table.
     const std::string& LayoutNote() const { return m_layoutNote; }
+    // True when the drive opens only through the desktop's disk service once
+    // the user gives a password, as the last look at it found (the listing, a
+    // refresh, an open). Front ends mark such drives; their facts are those a
+    // refresh finds without opening them.
+    bool NeedsAuthorisation() const { return m_needsAuthorisation; }
+    void SetNeedsAuthorisation(bool needs) { m_needsAuthorisation = needs; }
 
     DriveInfo& Info() { return m_info; }
     const DriveInfo& Info() const { return m_info; }
@@ -166,6 +181,9 @@ public:
     platform::DeviceSystem& System() const { return *m_system; }
 
 private:
+    int RefreshOpened();
+    // The facts of a drive that cannot be opened without asking the user.
+    int DescribeWithoutOpening();
     int ReadVolumeLayout(std::uint64_t volumeBytes);
     void ReadVolumeFacts();
     void ProbeExt2();
@@ -190,6 +208,12 @@ private:
     bool m_wholeDiskUsed = false; // no partition table, or one that cannot be trusted
     bool m_formatByDriver = false;
     bool m_rawFormatUnavailable = false;
+    bool m_needsAuthorisation = false;
+    // While false (during a refresh that may not ask, and the look of
+    // InitPhysical), opening never lets anyone be asked for a password. Not
+    // copied: it belongs to the call that runs.
+    bool m_mayAsk = true;
+    int m_openError = 0; // the system's answer to the last Open
 
     DriveInfo m_info;
     PartitionList m_partitions;
@@ -198,12 +222,15 @@ private:
 using DriveList = std::vector<CDiskDrive>;
 
 // Lists the volumes the user may read (partitions, floppy drives, and whole
-// devices formatted without partitions). With `show` 0 the list stays empty.
+// devices formatted without partitions), by the process's own rights or through
+// the desktop's disk service; drives that need the user's password for it are
+// marked (NeedsAuthorisation). Nobody is asked for a password while listing.
+// With `show` 0 the list stays empty.
 // 0, or -1 with message 156 in `error` when the system's list cannot be read.
 int EnumerateLogicalDrives(DriveList& list, int show, CErrorInfo& error, platform::DeviceSystem& system);
-// Lists the whole disks the user may read, numbered by their position in the
-// order of kernel names. With `show` 0 the list stays empty. 0, or -1 with the
-// failing drive's message in `error` (the drives found before it stay listed).
+// Lists the whole disks the user may read, as EnumerateLogicalDrives says,
+// numbered by their position in the order of kernel names. With `show` 0 the list stays empty. 0, or -1 with
+// the failing drive's message in `error` (the drives found before it stay listed).
 int EnumeratePhysicalDrives(DriveList& list, int show, CErrorInfo& error, platform::DeviceSystem& system);
 // The one drive of that list for which `wanted(device path, number)` holds,
 // described alone: the other disks are numbered, not opened. 1 when found, 0

@@ -47,7 +47,13 @@ int EnumerateLogicalDrives(DriveList& list, int show, CErrorInfo& error, platfor
         const bool candidate = device.isPartition
                                    ? IsVolumePartition(device) && disks.count(device.diskKernelName) != 0
                                    : IsFloppyDevicePath(device.kernelName) || wholeDisk;
-        if (!candidate || !system.MayRead(device.devicePath)) {
+        if (!candidate) {
+            continue;
+        }
+        // Drives the desktop's disk service opens for the user are listed too,
+        // those that need the user's password marked.
+        const platform::DeviceReach reach = system.Reach(device.devicePath);
+        if (reach == platform::DeviceReach::None) {
             continue;
         }
         if (wholeDisk) {
@@ -59,6 +65,7 @@ int EnumerateLogicalDrives(DriveList& list, int show, CErrorInfo& error, platfor
             }
         }
         CDiskDrive drive(system);
+        drive.SetNeedsAuthorisation(reach == platform::DeviceReach::AfterAuthorisation);
         // Network and CD/DVD drives, and volumes that vanish meanwhile, are left out.
         if (drive.InitLogical(device.devicePath) == 0) {
             list.push_back(drive);
@@ -101,10 +108,15 @@ int DescribePhysicalDrives(platform::DeviceSystem& system, CErrorInfo& error,
         return -1;
     }
     for (const auto& [device, number] : candidates) {
-        if (!wanted(device.devicePath, number) || !system.MayRead(device.devicePath)) {
+        if (!wanted(device.devicePath, number)) {
+            continue;
+        }
+        const platform::DeviceReach reach = system.Reach(device.devicePath);
+        if (reach == platform::DeviceReach::None) {
             continue;
         }
         CDiskDrive drive(system);
+        drive.SetNeedsAuthorisation(reach == platform::DeviceReach::AfterAuthorisation);
         if (drive.InitPhysical(device.devicePath, number, &devices) != 0) {
             error = drive.Error();
             return -1;

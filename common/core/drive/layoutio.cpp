@@ -72,6 +72,8 @@ int CDiskDrive::ReadVolumeLayout(std::uint64_t volumeBytes) {
         disk.m_name = facts.diskDevicePath;
         disk.m_kind = kPhysicalDrive;
         disk.m_info.BYTESPERSEC = m_info.BYTESPERSEC;
+        // Asks for a password only where this drive's own open could.
+        disk.m_mayAsk = m_mayAsk;
         if (disk.Open(kGenericRead) == 0) {
             if (disk.ReadLayout() == 0) {
                 for (const CPartitionInfo& candidate : disk.m_layout.Entries) {

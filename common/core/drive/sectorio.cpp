@@ -5,6 +5,7 @@
 #include "core/drive/diskdrive.h"
 
 #include "core/records/badsectormarker.h"
+#include "platform/serviceerror.h"
 
 #include <cerrno>
 #include <sstream>
@@ -32,10 +33,14 @@ int CDiskDrive::Open(std::uint32_t access) {
         m_error.SetError(0, Msg::ProtectedDrive, m_name);
         return -1;
     }
-    unsigned deviceAccess =
-        ((access & kGenericRead) ? platform::kDeviceRead : 0u) | (write ? platform::kDeviceWrite : 0u);
+    unsigned deviceAccess = ((access & kGenericRead) ? platform::kDeviceRead : 0u) |
+                            (write ? platform::kDeviceWrite : 0u) | (m_mayAsk ? platform::kDeviceMayAsk : 0u);
     std::unique_ptr<platform::BlockDevice> device;
-    if (int error = m_system->Open(m_name, deviceAccess, device); error != 0) {
+    m_openError = m_system->Open(m_name, deviceAccess, device);
+    if (m_openError == platform::kServiceNeedsAuthorisation) {
+        m_needsAuthorisation = true;
+    }
+    if (int error = m_openError; error != 0) {
         platform::BlockDeviceFacts facts;
         if (write && (error == EROFS ||
                       (error == EACCES && m_system->Describe(m_name, facts) == 0 && facts.readOnly))) {
@@ -50,6 +55,7 @@ int CDiskDrive::Open(std::uint32_t access) {
     }
     m_device = std::move(device);
     m_open = true;
+    m_needsAuthorisation = false;
     if (write) {
         m_device->Flush();
         if (m_kind == kLogicalDrive) {
@@ -249,6 +255,7 @@ int CDiskDrive::DismountVolumes() {
         CDiskDrive volume(*m_system);
         volume.m_name = path;
         volume.m_kind = kLogicalDrive;
+        volume.m_mayAsk = m_mayAsk;
         if (volume.Open(kGenericWrite) != 0) {
             m_error = volume.m_error;
             return -2;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/errors/errorinfo.h"
 
+#include "core/errors/diskservicereason.h"
 #include "core/errors/stringtable.h"
 #include "platform/systemerror.h"
 
@@ -10,6 +11,17 @@ std::string_view CErrorInfo::MessageFormat(Msg id) {
 
 std::string_view CErrorInfo::MessageFormat(int number) {
     return CStringTable::Current().Text(number);
+}
+
+void CErrorInfo::SetDeviceError(int error, Msg id, const std::string& name) {
+    const Msg reason = DiskServiceReason(error);
+    if (reason == Msg::None) {
+        SetError(static_cast<std::uint32_t>(error), id, name);
+        return;
+    }
+    // The service's refusal carries no system error of its own.
+    Store(0, "%s\n%s",
+          {FormatMessageText(MessageFormat(id), {MessageArg(name)}), std::string(MessageFormat(reason))});
 }
 
 void CErrorInfo::Store(std::uint32_t code, std::string_view format, std::initializer_list<MessageArg> args) {

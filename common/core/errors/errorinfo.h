@@ -27,6 +27,11 @@ public:
     void SetErrorNumber(std::uint32_t code, int number, const Args&... args) {
         Store(code, MessageFormat(number), {MessageArg(args)...});
     }
+    // The failure `id` of a request about the device `name`: with the system's
+    // text for an errno value; where the desktop's disk service was asked
+    // instead (a ServiceError), with the service's reason and what the user can
+    // do on the next line.
+    void SetDeviceError(int error, Msg id, const std::string& name);
     // The same with the format given directly.
     template <typename... Args>
     void SetErrorFormat(std::uint32_t code, std::string_view format, const Args&... args) {

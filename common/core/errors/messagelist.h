@@ -111,6 +111,31 @@ inline constexpr char kWordedByEachProgram[] = "";
     X(BadSectorsNotRecreated,                                                                                \
       "The floppy disk in %s is formatted by the system's floppy driver, which numbers the sectors itself: " \
       "the unreadable sectors of the image cannot be recreated. They are left unwritten on the new disk.")   \
+    /* Access through the desktop's disk service, as the second line under the failure it explains. */       \
+    X(DiskServiceMissing,                                                                                    \
+      "You may not do this yourself, and the desktop's disk service (UDisks2), which does it for users who " \
+      "give their password, is not running.\nRun the program as root, join the group \"disk\" (and log in "  \
+      "again), or install udisks2.")                                                                         \
+    X(DiskServiceBusUnreachable,                                                                             \
+      "You may not do this yourself, and the system message bus, through which the desktop's disk service "  \
+      "would do it, cannot be reached.\nRun the program as root, or join the group \"disk\" (and log in "    \
+      "again).")                                                                                             \
+    X(DiskServiceRefused,                                                                                    \
+      "You may not do this yourself, and the desktop's disk service refused: you are not authorised to.\n"   \
+      "Run the program as root, join the group \"disk\" (and log in again), or ask your administrator for "  \
+      "the right.")                                                                                          \
+    X(DiskServiceNoAgent,                                                                                    \
+      "You may not do this yourself. The desktop's disk service does it once you give your password, but "   \
+      "nothing here can ask you for it (no authentication agent is running).\nStart the program from your "  \
+      "desktop or from a terminal, run it as root, or join the group \"disk\" (and log in again).")          \
+    X(DiskServiceCancelled, "It was cancelled while the desktop's disk service waited for your password.")   \
+    X(DiskServiceTimedOut, "The desktop's disk service did not answer in time.")                             \
+    X(DiskServiceWrongDevice,                                                                                \
+      "The desktop's disk service handed over another device than the one asked for. It was not used.")      \
+    X(DiskServiceUnknownDevice, "The desktop's disk service does not know the device; it may have been "     \
+                                "removed.")                                                                  \
+    X(DiskServiceNeedsAuthorisation, "It opens through the desktop's disk service once you give your "       \
+                                     "password.")                                                            \
     /* Imaging operations and the command line. */                                                           \
     X(ProgressCaption, "Progress")                                                                           \
     X(ProgressCaptionValue, "Progress [%s]")                                                                 \

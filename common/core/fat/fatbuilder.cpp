@@ -50,9 +50,11 @@ int FatBuilder::Open(const std::string& name) {
     }
     m_name = name;
     std::unique_ptr<platform::BlockDevice> device;
-    if (int error = m_system.Open(name, platform::kDeviceRead | platform::kDeviceWrite, device); error != 0) {
-        m_error.SetError(static_cast<std::uint32_t>(error),
-                         error == EROFS ? Msg::WriteProtected : Msg::OpenFailed, name);
+    // The disk was chosen for this: the desktop's disk service may ask the user.
+    if (int error = m_system.Open(
+            name, platform::kDeviceRead | platform::kDeviceWrite | platform::kDeviceMayAsk, device);
+        error != 0) {
+        m_error.SetDeviceError(error, error == EROFS ? Msg::WriteProtected : Msg::OpenFailed, name);
         return 0;
     }
     m_device = std::move(device);

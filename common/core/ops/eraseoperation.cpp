@@ -20,6 +20,10 @@ void EraseOperation::CloseAfterFailure() {
     m_drive.Close();
 }
 
+void EraseOperation::CancelWaits() {
+    m_drive.System().CancelAuthorisation();
+}
+
 std::vector<std::uint8_t> EraseOperation::PassPattern(int pass, std::size_t blockSize) {
     std::vector<std::uint8_t> pattern(blockSize, 0x00);
     if (pass == 1) {

@@ -25,6 +25,7 @@ public:
     const ProgressCounter& Counter() const override;
     int Run(OperationContext& context) override;
     void CloseAfterFailure() override;
+    void CancelWaits() override;
 
     static constexpr int kSecurePasses = 4;
     // The content of one block of pass `pass` (0-3) of the secure erase; the

@@ -62,4 +62,9 @@ public:
     // Called on the front end's thread after a failure, once the worker has
     // ended: closes the objects the operation used.
     virtual void CloseAfterFailure() {}
+
+    // Called on the front end's thread when the user cancels, while the worker
+    // may run: ends a wait of the worker that polling the cancel request cannot
+    // reach (the desktop's disk service waiting for the user's password).
+    virtual void CancelWaits() {}
 };

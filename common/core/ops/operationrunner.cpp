@@ -259,6 +259,7 @@ void OperationRunner::Cancel() {
         return;
     }
     m_cancel.store(true);
+    m_operation.CancelWaits();
     // Show where the operation stands now; the worker stops after its block.
     Push(Entry{ProgressEvent::FinalUpdate, 0, nullptr});
 }

@@ -21,6 +21,10 @@ void ReadDiskOperation::CloseAfterFailure() {
     m_drive.Close();
 }
 
+void ReadDiskOperation::CancelWaits() {
+    m_drive.System().CancelAuthorisation();
+}
+
 int ReadDiskOperation::Run(OperationContext& context) {
     context.PostStarting();
     if (m_drive.Open(kGenericRead) != 0) {

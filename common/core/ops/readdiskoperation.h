@@ -22,6 +22,7 @@ public:
     const ProgressCounter& Counter() const override;
     int Run(OperationContext& context) override;
     void CloseAfterFailure() override;
+    void CancelWaits() override;
 
     // Whether the worker created (or emptied) the image file: only then is there
     // a half-written file to remove when the operation does not complete. Read

@@ -48,6 +48,10 @@ void WriteDiskOperation::CloseAfterFailure() {
     m_drive.Close();
 }
 
+void WriteDiskOperation::CancelWaits() {
+    m_drive.System().CancelAuthorisation();
+}
+
 int WriteDiskOperation::Run(OperationContext& context) {
     context.PostStarting();
     m_blockSize = TransferBlockSize(m_image.Info());

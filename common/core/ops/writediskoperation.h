@@ -32,6 +32,7 @@ public:
     const ProgressCounter& Counter() const override { return m_progress; }
     int Run(OperationContext& context) override;
     void CloseAfterFailure() override;
+    void CancelWaits() override;
 
 private:
     enum class Pass { Format, Write, Verify };

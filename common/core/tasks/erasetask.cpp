@@ -19,7 +19,9 @@ TaskOutcome EraseTask::Run(const EraseRequest& request, const DriveSource& sourc
 bool EraseTask::Prepare(const EraseRequest& request, CDiskDrive& drive) {
     UserInterface& ui = m_frontEnd.ui;
     drive.SetProtect(m_frontEnd.settings.ProtectCDrive != 0);
-    if (drive.Refresh() != 0) {
+    // The user chose the drive for this: the desktop's disk service may ask for
+    // a password now, and the facts are those of the opened device.
+    if (drive.Refresh(true) != 0) {
         TellUser(ui, drive.Error().Text);
         return false;
     }

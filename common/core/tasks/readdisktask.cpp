@@ -66,7 +66,9 @@ bool ReadDiskTask::Prepare(const ReadDiskRequest& request, CDiskDrive& drive) {
     const bool wholeDisc = request.wholeDisc || drive.Info().IsCdDvd();
     const std::uint32_t usedOnly = wholeDisc ? 0 : (settings.IgnoreUnusedSpaceReadDisk != 0 ? 1 : 0);
     drive.Info().IgnoreUnusedSpace = usedOnly;
-    if (drive.Refresh() != 0) {
+    // The user chose the drive for this: the desktop's disk service may ask for
+    // a password now, and the facts are those of the opened device.
+    if (drive.Refresh(true) != 0) {
         TellUser(ui, drive.Error().Text);
         return false;
     }

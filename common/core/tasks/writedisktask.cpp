@@ -51,7 +51,9 @@ bool WriteDiskTask::Prepare(const WriteDiskRequest& request, CDiskDrive& drive) 
     const CSettings& settings = m_frontEnd.settings;
     const DriveInfo& source = m_image.Info();
     drive.SetProtect(settings.ProtectCDrive != 0);
-    if (drive.Refresh() != 0) {
+    // The user chose the drive for this: the desktop's disk service may ask for
+    // a password now, and the facts are those of the opened device.
+    if (drive.Refresh(true) != 0) {
         TellUser(ui, drive.Error().Text);
         return false;
     }

@@ -69,7 +69,8 @@ LinuxBlockDevice::~LinuxBlockDevice() {
     Close();
 }
 
-int LinuxBlockDevice::Open(const std::string& path, unsigned access, std::unique_ptr<BlockDevice>& device) {
+int LinuxBlockDevice::Open(const std::string& path, unsigned access, std::unique_ptr<BlockDevice>& device,
+                           ServiceRoute route) {
     device.reset();
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
@@ -94,14 +95,37 @@ int LinuxBlockDevice::Open(const std::string& path, unsigned access, std::unique
         }
         noMedium = true;
     }
-    ::posix_fadvise(fd.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     auto opened = std::unique_ptr<LinuxBlockDevice>(new LinuxBlockDevice(path, std::move(fd), noMedium));
-    opened->m_sysfsPath =
-        "/sys/dev/block/" + std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev));
-    opened->m_floppyUnit = minor(st.st_rdev) & 3;
-    opened->m_access = access;
+    opened->Describe(st.st_rdev, access, std::move(route));
     device = std::move(opened);
     return 0;
+}
+
+void LinuxBlockDevice::Adopt(const std::string& path, UniqueFd fd, unsigned access, ServiceRoute route,
+                             std::unique_ptr<BlockDevice>& device) {
+    struct stat st {};
+    ::fstat(fd.Get(), &st);
+    auto adopted = std::unique_ptr<LinuxBlockDevice>(new LinuxBlockDevice(path, std::move(fd), false));
+    adopted->Describe(st.st_rdev, access, std::move(route));
+    device = std::move(adopted);
+}
+
+void LinuxBlockDevice::Describe(dev_t number, unsigned access, ServiceRoute route) {
+    ::posix_fadvise(m_fd.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    m_sysfsPath = "/sys/dev/block/" + std::to_string(major(number)) + ":" + std::to_string(minor(number));
+    m_floppyUnit = minor(number) & 3;
+    m_access = access;
+    m_route = std::move(route);
+}
+
+int LinuxBlockDevice::Reopen(const std::string& path, int flags, UniqueFd& fd) {
+    int error = OpenRetrying(path, flags, fd);
+    if ((error == EACCES || error == EPERM) && m_route.reopen) {
+        // A descriptor the disk service opened leads to a device node the
+        // process may not open.
+        error = m_route.reopen(flags & ~O_NONBLOCK, fd);
+    }
+    return error;
 }
 
 int LinuxBlockDevice::Ioctl(unsigned long request, void* argument) {
@@ -118,7 +142,7 @@ int LinuxBlockDevice::OpenDirect(UniqueFd& fd, int flags) {
     }
     // Reopening the descriptor through /proc reaches the very device already
     // open, even if its node has been replaced since.
-    return OpenRetrying("/proc/self/fd/" + std::to_string(m_fd.Get()), flags | O_DIRECT, fd);
+    return Reopen("/proc/self/fd/" + std::to_string(m_fd.Get()), flags | O_DIRECT, fd);
 }
 
 // Whole aligned blocks, as a transfer moves them, bypass the page cache. A disk
@@ -160,8 +184,9 @@ int LinuxBlockDevice::Read(void* buffer, std::size_t size, std::size_t& done) {
 
 int LinuxBlockDevice::ReadDirect(void* buffer, std::size_t size, std::size_t& done) {
     done = 0;
-    if (int error = OpenDirect(m_directFd, O_RDONLY); error != 0) {
-        return error;
+    if (OpenDirect(m_directFd, O_RDONLY) != 0) {
+        // No descriptor past the cache to be had: the caller reads through it.
+        return EINVAL;
     }
     const std::size_t alignedSize = (size + 4095) / 4096 * 4096;
     AlignedBuffer bounce(alignedSize == 0 ? 4096 : alignedSize);
@@ -238,7 +263,12 @@ int LinuxBlockDevice::LogicalSectorSize(std::uint32_t& bytes) {
 }
 
 int LinuxBlockDevice::RereadPartitions() {
-    return Ioctl(BLKRRPART, nullptr);
+    const int error = Ioctl(BLKRRPART, nullptr);
+    // The kernel lets only an administrator ask, whoever opened the device.
+    if (error == EACCES && m_route.rescan) {
+        return m_route.rescan();
+    }
+    return error;
 }
 
 int LinuxBlockDevice::Lock() {
@@ -247,7 +277,7 @@ int LinuxBlockDevice::Lock() {
     }
     // An exclusive open is refused while the volume is mounted or claimed by
     // another exclusive user; holding it keeps others from mounting it.
-    return OpenRetrying(m_path, O_RDONLY | O_EXCL | O_NONBLOCK, m_lockFd);
+    return Reopen(m_path, O_RDONLY | O_EXCL | O_NONBLOCK, m_lockFd);
 }
 
 int LinuxBlockDevice::Unlock() {

@@ -4,18 +4,37 @@
 #include "platform/blockdevice.h"
 #include "platform/uniquefd.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace platform {
 
-// A block device opened through the Linux kernel.
+// The way to the desktop's disk service for what an open device may need and the
+// process may not do itself: another descriptor of the device (past the page
+// cache, or claimed exclusively) and the partition re-read. Empty members mean
+// there is no such way.
+struct ServiceRoute {
+    // Opens the device again; `flags` holds O_RDONLY or O_WRONLY and O_DIRECT or
+    // O_EXCL. 0 or an error as the device system's Open returns them.
+    std::function<int(int flags, UniqueFd& fd)> reopen;
+    std::function<int()> rescan;
+};
+
+// A block device opened through the Linux kernel, by the process itself or by
+// the desktop's disk service on its behalf.
 class LinuxBlockDevice final : public BlockDevice {
 public:
     // Opens `path` (which must be a block device). A device without medium is
     // opened for reading anyway, so that its queries can say so; opening it for
-    // writing fails with ENOMEDIUM.
-    static int Open(const std::string& path, unsigned access, std::unique_ptr<BlockDevice>& device);
+    // writing fails with ENOMEDIUM. Where the process is refused a further
+    // descriptor or the partition re-read, `route` is asked.
+    static int Open(const std::string& path, unsigned access, std::unique_ptr<BlockDevice>& device,
+                    ServiceRoute route = {});
+    // Takes `fd`, the device at `path` opened for `access` by someone else (the
+    // disk service), as an open device.
+    static void Adopt(const std::string& path, UniqueFd fd, unsigned access, ServiceRoute route,
+                      std::unique_ptr<BlockDevice>& device);
     ~LinuxBlockDevice() override;
 
     int Read(void* buffer, std::size_t size, std::size_t& done) override;
@@ -42,9 +61,14 @@ public:
 
 private:
     LinuxBlockDevice(std::string path, UniqueFd fd, bool noMedium);
+    // Sets up what follows from the device number and the access.
+    void Describe(dev_t number, unsigned access, ServiceRoute route);
     int Ioctl(unsigned long request, void* argument);
     // Opens `fd` past the page cache on the device already open, unless it is open.
     int OpenDirect(UniqueFd& fd, int flags);
+    // Opens the device again with `flags` where the process may, else through
+    // the service.
+    int Reopen(const std::string& path, int flags, UniqueFd& fd);
     bool Bypasses(const void* buffer, std::size_t size, bool writing);
 
     std::string m_path;
@@ -56,6 +80,7 @@ private:
     bool m_directRefused = false;      // bulk reads go through the page cache
     bool m_directWriteRefused = false; // bulk writes too
     UniqueFd m_lockFd;                 // the exclusive claim of Lock
+    ServiceRoute m_route;
     unsigned m_floppyUnit = 0;
     bool m_noMedium = false;
     std::uint64_t m_position = 0;

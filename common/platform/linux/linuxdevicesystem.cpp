@@ -4,6 +4,8 @@
 #include "platform/linux/linuxblockdevice.h"
 #include "platform/linux/mountinfo.h"
 #include "platform/linux/sysfs.h"
+#include "platform/linux/udisksclient.h"
+#include "platform/serviceerror.h"
 #include "platform/uniquefd.h"
 
 #include <blkid/blkid.h>
@@ -109,7 +111,77 @@ bool Mounts(const MountEntry& entry, dev_t number) {
     return entry.source.rfind("/dev/", 0) == 0 && DeviceNumber(entry.source, source) == 0 && source == number;
 }
 
+// Undoes udev's encoding of property values (\xNN for blanks and the like).
+std::string DecodeUdevValue(const std::string& encoded) {
+    std::string decoded;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        unsigned value = 0;
+        if (encoded[i] == '\\' && i + 3 < encoded.size() && encoded[i + 1] == 'x' &&
+            std::sscanf(encoded.substr(i + 2, 2).c_str(), "%2x", &value) == 1) {
+            decoded += static_cast<char>(value);
+            i += 3;
+        } else {
+            decoded += encoded[i];
+        }
+    }
+    return decoded;
+}
+
+// What udev's own probe recorded about the volume `number`, for a process that
+// may not read the device: false when udev has not seen it.
+bool VolumeFactsFromUdev(dev_t number, VolumeFacts& facts) {
+    UdevPtr<udev> u(udev_new());
+    UdevPtr<udev_device> device(u ? udev_device_new_from_devnum(u.get(), 'b', number) : nullptr);
+    if (!device || !udev_device_get_is_initialized(device.get())) {
+        return false;
+    }
+    auto property = [&](const char* name) {
+        const char* value = udev_device_get_property_value(device.get(), name);
+        return value ? std::string(value) : std::string();
+    };
+    facts.type = property("ID_FS_TYPE");
+    facts.version = property("ID_FS_VERSION");
+    facts.label = DecodeUdevValue(property("ID_FS_LABEL_ENC"));
+    facts.uuid = property("ID_FS_UUID");
+    facts.partitionTableType = property("ID_PART_TABLE_TYPE");
+    return true;
+}
+
+// Refusals that the disk service may overcome: the process lacks the rights.
+bool LacksRights(int error) {
+    return error == EACCES || error == EPERM;
+}
+
+bool ReadOnlyDevice(dev_t number) {
+    return ReadSysfsText("/sys/dev/block/" + std::to_string(major(number)) + ":" +
+                         std::to_string(minor(number)) + "/ro") == "1";
+}
+
+// What an open device asks of the service: further descriptors with the
+// device's own permission to ask the user, and the partition re-read.
+ServiceRoute RouteOf(const std::shared_ptr<UDisksClient>& service, dev_t number, unsigned access) {
+    if (!service) {
+        return {};
+    }
+    ServiceRoute route;
+    route.reopen = [service, number, access](int flags, UniqueFd& fd) {
+        const int mode = flags & O_ACCMODE;
+        const unsigned wanted = (mode == O_WRONLY ? kDeviceWrite
+                                 : mode == O_RDWR ? kDeviceRead | kDeviceWrite
+                                                  : kDeviceRead) |
+                                (access & kDeviceMayAsk);
+        return service->OpenDevice(number, wanted, flags & ~O_ACCMODE, fd);
+    };
+    route.rescan = [service, number] { return service->Rescan(number); };
+    return route;
+}
+
 } // namespace
+
+LinuxDeviceSystem::LinuxDeviceSystem(bool useDiskService)
+    : m_service(useDiskService ? std::make_shared<UDisksClient>() : nullptr) {}
+
+LinuxDeviceSystem::~LinuxDeviceSystem() = default;
 
 int LinuxDeviceSystem::ListBlockDevices(std::vector<BlockDeviceFacts>& devices) {
     devices.clear();
@@ -150,14 +222,55 @@ int LinuxDeviceSystem::Describe(const std::string& path, BlockDeviceFacts& facts
 }
 
 bool LinuxDeviceSystem::MayRead(const std::string& path) {
+    return Reach(path) != DeviceReach::None;
+}
+
+DeviceReach LinuxDeviceSystem::Reach(const std::string& path, int* refusal) {
+    int ignored = 0;
+    int& why = refusal ? *refusal : ignored;
     // Permissions alone do not tell (a device cgroup or a security module may
     // still refuse): try it. Without waiting, a drive without medium opens too.
     UniqueFd fd;
-    return OpenRetrying(path, O_RDONLY | O_NONBLOCK, fd) == 0;
+    why = OpenRetrying(path, O_RDONLY | O_NONBLOCK, fd);
+    if (why == 0) {
+        return DeviceReach::Direct;
+    }
+    dev_t number = 0;
+    if (!m_service || !LacksRights(why) || DeviceNumber(path, number) != 0) {
+        return DeviceReach::None;
+    }
+    // The service is asked as an open would ask it, only without anyone being
+    // asked for a password: polkit's answer says whether a password would do.
+    switch (const int answer = m_service->OpenDevice(number, kDeviceRead, 0, fd)) {
+    case 0:
+        why = 0;
+        return DeviceReach::ThroughService;
+    case kServiceNeedsAuthorisation:
+        why = 0;
+        return DeviceReach::AfterAuthorisation;
+    default:
+        why = answer;
+        return DeviceReach::None;
+    }
 }
 
 int LinuxDeviceSystem::Open(const std::string& path, unsigned access, std::unique_ptr<BlockDevice>& device) {
-    return LinuxBlockDevice::Open(path, access, device);
+    dev_t number = 0;
+    const int numberError = DeviceNumber(path, number);
+    const int error = LinuxBlockDevice::Open(path, access, device, RouteOf(m_service, number, access));
+    if (error == 0 || !m_service || !LacksRights(error) || numberError != 0) {
+        return error;
+    }
+    if ((access & kDeviceWrite) && ReadOnlyDevice(number)) {
+        // Nobody may write to it: no password is asked for in vain.
+        return EROFS;
+    }
+    UniqueFd fd;
+    if (int serviceError = m_service->OpenDevice(number, access, 0, fd); serviceError != 0) {
+        return serviceError;
+    }
+    LinuxBlockDevice::Adopt(path, std::move(fd), access, RouteOf(m_service, number, access), device);
+    return 0;
 }
 
 int LinuxDeviceSystem::ProbeVolume(const std::string& path, VolumeFacts& facts) {
@@ -167,7 +280,11 @@ int LinuxDeviceSystem::ProbeVolume(const std::string& path, VolumeFacts& facts) 
     // keeps the floppy driver from formatting.
     UniqueFd fd;
     if (int error = OpenRetrying(path, O_RDONLY, fd); error != 0) {
-        return error;
+        dev_t number = 0;
+        if (!LacksRights(error) || DeviceNumber(path, number) != 0 || !VolumeFactsFromUdev(number, facts)) {
+            return error;
+        }
+        return facts.type.empty() && facts.partitionTableType.empty() ? ENODATA : 0;
     }
     // Declared after the descriptor, so that the probe is freed before it closes.
     std::unique_ptr<blkid_struct_probe, decltype(&blkid_free_probe)> owned(blkid_new_probe(),
@@ -214,7 +331,29 @@ int LinuxDeviceSystem::MountPoints(const std::string& path, std::vector<std::str
 }
 
 int LinuxDeviceSystem::Unmount(const std::string& mountPoint) {
-    return ::umount2(mountPoint.c_str(), 0) == 0 ? 0 : errno;
+    if (::umount2(mountPoint.c_str(), 0) == 0) {
+        return 0;
+    }
+    const int error = errno;
+    if (!m_service || !LacksRights(error)) {
+        return error;
+    }
+    // The device mounted there; the last mount on a folder is the one in use.
+    dev_t number = 0;
+    bool found = false;
+    for (const MountEntry& entry : ReadMountInfo()) {
+        if (entry.mountPoint != mountPoint) {
+            continue;
+        }
+        dev_t source = 0;
+        // File systems such as btrfs report an anonymous number: their source
+        // device tells.
+        found = true;
+        number = entry.source.rfind("/dev/", 0) == 0 && DeviceNumber(entry.source, source) == 0
+                     ? source
+                     : makedev(entry.major, entry.minor);
+    }
+    return found ? m_service->Unmount(number) : error;
 }
 
 int LinuxDeviceSystem::FreeSpace(const std::string& mountPoint, std::uint64_t& bytes) {
@@ -225,6 +364,12 @@ int LinuxDeviceSystem::FreeSpace(const std::string& mountPoint, std::uint64_t& b
     }
     bytes = static_cast<std::uint64_t>(st.f_bfree) * st.f_frsize;
     return 0;
+}
+
+void LinuxDeviceSystem::CancelAuthorisation() {
+    if (m_service) {
+        m_service->CancelWaits();
+    }
 }
 
 std::set<dev_t> LinuxDeviceSystem::SystemDeviceNumbers() {

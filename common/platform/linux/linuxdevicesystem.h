@@ -3,24 +3,41 @@
 
 #include "platform/devicesystem.h"
 
+#include <memory>
 #include <set>
 #include <sys/types.h>
 
 namespace platform {
 
+class UDisksClient;
+
 // The device layer of a Linux system: sysfs and libudev for the list of block
 // devices and their properties (everything works from sysfs when udevd does not
 // run), libblkid for what volumes hold, the mount table for mounts.
+//
+// What the process may not do itself (open a device it has no rights to,
+// unmount, have a partition table re-read) it asks of the desktop's disk
+// service, UDisks2, on the system bus, and only then: a process with the rights
+// (root, the group "disk") never talks to the service.
 class LinuxDeviceSystem final : public DeviceSystem {
 public:
+    // Without `useDiskService` nothing is asked of the service: what the
+    // process may not do fails as the system refuses it.
+    explicit LinuxDeviceSystem(bool useDiskService = true);
+    ~LinuxDeviceSystem() override;
+    LinuxDeviceSystem(const LinuxDeviceSystem&) = delete;
+    LinuxDeviceSystem& operator=(const LinuxDeviceSystem&) = delete;
+
     int ListBlockDevices(std::vector<BlockDeviceFacts>& devices) override;
     int Describe(const std::string& path, BlockDeviceFacts& facts) override;
     bool MayRead(const std::string& path) override;
+    DeviceReach Reach(const std::string& path, int* refusal = nullptr) override;
     int Open(const std::string& path, unsigned access, std::unique_ptr<BlockDevice>& device) override;
     int ProbeVolume(const std::string& path, VolumeFacts& facts) override;
     int MountPoints(const std::string& path, std::vector<std::string>& mountPoints) override;
     int Unmount(const std::string& mountPoint) override;
     int FreeSpace(const std::string& mountPoint, std::uint64_t& bytes) override;
+    void CancelAuthorisation() override;
 
     // The device numbers of the running system's root volume, everything it is
     // built on (the devices under a device-mapper or RAID volume) and the whole
@@ -29,6 +46,9 @@ public:
 
 protected:
     bool IsSystemDevice(const std::string& path) override;
+
+private:
+    std::shared_ptr<UDisksClient> m_service; // null without the disk service
 };
 
 } // namespace platform

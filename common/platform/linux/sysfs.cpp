@@ -179,6 +179,9 @@ bool FactsFromSysfs(const std::string& sysfsPath, const PropertyLookup& udevProp
     if (ReadSysfsNumber(sysfsPath + "/size", number)) {
         facts.sizeBytes = number * 512;
     }
+    if (ReadSysfsNumber(disk + "/queue/logical_block_size", number) && number >= 512 && number <= 65536) {
+        facts.logicalSectorSize = static_cast<std::uint32_t>(number);
+    }
     facts.readOnly = ReadSysfsText(sysfsPath + "/ro") == "1";
     facts.removable = ReadSysfsText(disk + "/removable") == "1";
     facts.loopAttached = Exists(disk + "/loop/backing_file");

@@ -2,6 +2,7 @@
 #include "platform/testing/testdevicesystem.h"
 
 #include "platform/file.h"
+#include "platform/serviceerror.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -260,6 +261,7 @@ int TestDeviceSystem::ListBlockDevices(std::vector<BlockDeviceFacts>& devices) {
     for (const std::shared_ptr<Device>& device : m_devices) {
         if (!device->gone) {
             devices.push_back(device->facts);
+            devices.back().logicalSectorSize = device->sectorSize;
         }
     }
     return 0;
@@ -271,6 +273,7 @@ int TestDeviceSystem::Describe(const std::string& path, BlockDeviceFacts& facts)
         return ENOENT;
     }
     facts = device->facts;
+    facts.logicalSectorSize = device->sectorSize;
     if (device->noMedium) {
         facts.sizeBytes = 0;
     }
@@ -282,11 +285,31 @@ bool TestDeviceSystem::MayRead(const std::string& path) {
     return device && !device->gone && device->mayRead;
 }
 
+DeviceReach TestDeviceSystem::Reach(const std::string& path, int* refusal) {
+    if (!MayRead(path)) {
+        if (refusal) {
+            const std::shared_ptr<Device> device = Find(path);
+            *refusal = !device || device->gone ? ENOENT : device->openError != 0 ? device->openError : EACCES;
+        }
+        return DeviceReach::None;
+    }
+    return Find(path)->needsAuthorisation ? DeviceReach::AfterAuthorisation : DeviceReach::Direct;
+}
+
 int TestDeviceSystem::Open(const std::string& path, unsigned access, std::unique_ptr<BlockDevice>& opened) {
     opened.reset();
     std::shared_ptr<Device> device = Find(path);
     if (!device || device->gone) {
         return ENOENT;
+    }
+    if (device->needsAuthorisation) {
+        if (!(access & kDeviceMayAsk)) {
+            return kServiceNeedsAuthorisation;
+        }
+        ++device->askedOpens;
+        if (device->authorisationError != 0) {
+            return device->authorisationError;
+        }
     }
     if (device->openError != 0) {
         return device->openError;

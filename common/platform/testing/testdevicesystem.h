@@ -36,7 +36,13 @@ public:
         int writeError = 0;                 // every write fails with this errno
         bool noMedium = false;
         bool gone = false;
-        int openError = 0;   // every open fails with this errno (EACCES: not allowed)
+        int openError = 0; // every open fails with this errno (EACCES: not allowed)
+        // Reached only through the desktop's disk service once the user gives a
+        // password: an open that may not ask fails with
+        // kServiceNeedsAuthorisation; one that may ask gets `authorisationError`
+        // (0: the password was given).
+        bool needsAuthorisation = false;
+        int authorisationError = 0;
         int rereadError = 0; // answer of the partition re-read
         int lockError = 0;   // EBUSY plays a mounted volume
         int closeError = 0;
@@ -56,6 +62,7 @@ public:
         // What happened to the device.
         int opens = 0;
         int writeOpens = 0;
+        int askedOpens = 0; // opens that let the user be asked for a password
         int writes = 0;
         int rereads = 0;
         int locks = 0;
@@ -84,11 +91,15 @@ public:
     int ListBlockDevices(std::vector<BlockDeviceFacts>& devices) override;
     int Describe(const std::string& path, BlockDeviceFacts& facts) override;
     bool MayRead(const std::string& path) override;
+    DeviceReach Reach(const std::string& path, int* refusal = nullptr) override;
     int Open(const std::string& path, unsigned access, std::unique_ptr<BlockDevice>& device) override;
     int ProbeVolume(const std::string& path, VolumeFacts& facts) override;
     int MountPoints(const std::string& path, std::vector<std::string>& mountPoints) override;
     int Unmount(const std::string& mountPoint) override;
     int FreeSpace(const std::string& mountPoint, std::uint64_t& bytes) override;
+    void CancelAuthorisation() override { ++cancelledAuthorisations; }
+
+    int cancelledAuthorisations = 0;
 
 protected:
     bool IsSystemDevice(const std::string& path) override { return systemPaths.count(path) != 0; }

@@ -3,16 +3,19 @@
 // program runs them (with the runner, on this thread).
 #include "dravelon/cli/commandlineoperations.h"
 
+#include "core/errors/stringtable.h"
 #include "core/image/imagefile.h"
 #include "core/settings/settings.h"
 #include "dravelon/cli/commandlineprocessor.h"
 #include "dravelon/cli/systemdrivecatalog.h"
 #include "platform/filesystem.h"
+#include "platform/serviceerror.h"
 #include "platform/testing/testdevicesystem.h"
 #include "support/diskimage.h"
 #include "support/fakeoperation.h"
 #include "support/tempdir.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,6 +88,35 @@ TEST_F(CommandLineOperationsTest, DrivesThatDoNotExist) {
     ASSERT_EQ(Run({"/dtf", "/i", "/dev/sda", "/o", ifu}), 1);
     EXPECT_EQ(Run({"/ftd", "/i", ifu, "/o", "/dev/sdq"}), 0);
     EXPECT_TRUE(Said("The disk drive /dev/sdq was not found on the system."));
+}
+
+// A drive the user may not open, where the desktop's disk service refused it
+// too: the message says why and what to do; with a plain refusal of the system
+// nothing is added.
+TEST_F(CommandLineOperationsTest, DrivesTheUserMayNotOpen) {
+    struct Case {
+        const char* disk;
+        int refusal;
+        std::string reason;
+    } cases[] = {
+        {"sdb", platform::kServiceRefused,
+         std::string(CStringTable::Current().Text(Msg::DiskServiceRefused))},
+        {"sdc", EACCES, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.disk);
+        const std::string path = std::string("/dev/") + c.disk;
+        auto& disk = m_system.Get(path);
+        disk.mayRead = false;
+        disk.openError = c.refusal;
+        const Bytes before = ReadWholeFile(m_dir.File(c.disk));
+        m_ui.messages.clear();
+        EXPECT_EQ(Run({"/eds", "/o", path}), 0);
+        ASSERT_EQ(m_ui.messages.size(), 1u);
+        const std::string notFound = "The disk drive " + path + " was not found on the system.";
+        EXPECT_EQ(m_ui.messages[0], c.reason.empty() ? notFound : notFound + "\n" + c.reason);
+        EXPECT_EQ(ReadWholeFile(m_dir.File(c.disk)), before);
+    }
 }
 
 // A whole round: read, check, convert, change the description, write back.
