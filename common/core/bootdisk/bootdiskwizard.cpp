@@ -53,7 +53,7 @@ DriveListFill BootDiskWizard::FillDriveList(const DriveList& physical, const std
         const CDiskDrive& drive = physical[i];
         if (IsUsbDrive(drive)) {
             fill.items.push_back({DriveDisplayText(drive, m_templates.logical, m_templates.physical),
-                                  drive.Info().DRIVETYPEICON,
+                                  drive.Info().DRIVETYPEICON, 0,
                                   static_cast<std::uint32_t>(i) | kPhysicalItemFlag});
         }
     }

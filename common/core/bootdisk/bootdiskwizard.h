@@ -3,6 +3,7 @@
 
 #include "core/bootdisk/bootdiskcreator.h"
 #include "core/drive/diskdrive.h"
+#include "core/drive/drivelistitems.h"
 #include "core/fat/diskgeometry.h"
 #include "core/fat/fatkind.h"
 
@@ -15,17 +16,9 @@ class FolderHistory;
 class HistoryStore;
 class UserInterface;
 
-// One entry of the wizard's drive list: the drive's display text, its icon
-// (the drive type icon of drive lists) and its value, the drive's index in the
-// list of physical drives with bit 31 set.
-struct DriveListItem {
-    std::string text;
-    std::uint32_t icon = 0;
-    std::uint32_t value = 0;
-
-    bool operator==(const DriveListItem&) const = default;
-};
-
+// The wizard's drive list: its entries (the drive's display text, its type
+// icon, no indentation, and as value the drive's index in the list of physical
+// drives with bit 31 set) and the entry to select.
 struct DriveListFill {
     std::vector<DriveListItem> items;
     int selected = -1; // -1 when the list is empty

@@ -63,9 +63,9 @@ TEST_F(BootDiskWizardTest, DriveListHoldsTheUsbDrivesAndKeepsTheSelection) {
     BootDiskWizard wizard(m_ui, m_system);
     const DriveListFill fill = wizard.FillDriveList(physical, "", -1);
     ASSERT_EQ(fill.items.size(), 2u);
-    EXPECT_EQ(fill.items[0].value, 0x80000001u);
-    EXPECT_EQ(fill.items[1].value, 0x80000002u);
-    EXPECT_EQ(fill.items[0].icon, 7u);
+    EXPECT_EQ(fill.items[0].data, 0x80000001u);
+    EXPECT_EQ(fill.items[1].data, 0x80000002u);
+    EXPECT_EQ(fill.items[0].image, 7u);
     EXPECT_EQ(fill.items[0].text, "/dev/sdb [] [6.00 MB]");
     EXPECT_EQ(fill.selected, 0);
 
