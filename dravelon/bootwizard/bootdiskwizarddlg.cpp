@@ -17,6 +17,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 CBootDiskWizardDlg::CBootDiskWizardDlg(const CSettings& settings, platform::DeviceSystem& system,
                                        const DriveList& physical, CEndSound* sound, QWidget* parent)
     : CMyDialog(parent), m_settings(settings), m_ui(this, sound),
@@ -62,7 +64,10 @@ CBootDiskWizardDlg::CBootDiskWizardDlg(const CSettings& settings, platform::Devi
     buttons->addWidget(m_cancel);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, layout->contentsMargins().bottom());
+    // The pages reach the frame's edges; the buttons keep a margin that grows
+    // with the font.
+    layout->setContentsMargins(0, 0, 0,
+                               std::max(layout->contentsMargins().bottom(), fontMetrics().height() * 2 / 3));
     layout->addLayout(m_stack, 1);
     layout->addWidget(line);
     auto* buttonArea = new QVBoxLayout;

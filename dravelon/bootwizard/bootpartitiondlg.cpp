@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -64,16 +65,24 @@ CBootPartitionDlg::CBootPartitionDlg(BootDiskWizard& wizard, UserInterface& ui, 
     m_minimum = Numbered(new QLabel(this), 1172);
     m_maximum = Numbered(new QLabel(this), 1173);
 
+    // The limits stand under the inputs, across the page: they are set only
+    // once a drive is chosen, and a long size must not be cut off then.
+    const int limitWidth =
+        fontMetrics().horizontalAdvance(QStringLiteral("Maximum partition size is 1023.99 MB."));
+    m_minimum->setMinimumWidth(limitWidth);
+    m_maximum->setMinimumWidth(limitWidth);
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Size:"), this), 0, 0);
     grid->addWidget(m_size, 0, 1);
     grid->addWidget(unit, 0, 2);
-    grid->addWidget(m_minimum, 0, 4);
     grid->addWidget(new QLabel(QStringLiteral("File system:"), this), 1, 0);
     grid->addWidget(m_fileSystem, 1, 1);
-    grid->addWidget(m_maximum, 1, 4);
-    grid->setColumnMinimumWidth(3, fontMetrics().averageCharWidth() * 3);
-    grid->setColumnStretch(5, 1);
+    grid->setRowMinimumHeight(2, fontMetrics().height() / 2);
+    grid->addWidget(m_minimum, 3, 0, 1, 4);
+    grid->addWidget(m_maximum, 4, 0, 1, 4);
+    grid->setColumnStretch(3, 1);
+    m_size->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000")) +
+                            style()->pixelMetric(QStyle::PM_ScrollBarExtent) * 2);
 
     Body()->addWidget(text);
     Body()->addSpacing(fontMetrics().height() / 2);
