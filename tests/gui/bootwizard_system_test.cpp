@@ -136,8 +136,9 @@ private slots:
         RunCommand("blockdev --rereadpt '" + m_loop->Path() + "'");
         m_loop->AddPartitions();
         const std::string partition = m_loop->Partition(1);
+        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(partition), 10000);
         std::string output;
-        QCOMPARE(RunCommand("fsck.fat -n '" + partition + "'", &output), 0);
+        QVERIFY2(RunCommand("fsck.fat -n '" + partition + "' 2>&1", &output) == 0, output.c_str());
         for (std::size_t i = 0; i < kMsDos.size(); ++i) {
             const std::string copy = m_dir->File("copy-" + std::to_string(i));
             QCOMPARE(RunCommand("MTOOLS_SKIP_CHECK=1 mcopy -n -i '" + partition + "' ::" + kMsDos[i] + " '" +
