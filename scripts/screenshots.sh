@@ -7,6 +7,10 @@
 #   main-read-large.png   the same window with a larger font (144 dpi)
 #   progress.png          the progress dialog mid-way (a command line started from the desktop)
 #   first-run-notice.png  the notice of the first start for a user without disk access
+#   bootwizard-[123].png  the Boot Disk Wizard's three pages on played USB sticks, and
+#   bootwizard-large-[123].png the same with a larger font (144 dpi); taken by the test
+#                         build's bootwizard_pictures (PICTURES names another), skipped
+#                         when it has not been built
 # Needs root (a loop disk to list and read, and a user without disk access for
 # the notice). Builds the release preset first unless PROGRAM names a program.
 #   sudo scripts/screenshots.sh [OUTPUT-FOLDER]
@@ -129,3 +133,19 @@ runuser -u "$user" -- env DISPLAY="$DISPLAY" HOME="$home" XDG_CONFIG_HOME="$home
 pids+=($!)
 notice=$(waitwindow '^Dravelon$')
 shot "$notice" first-run-notice.png
+
+# The Boot Disk Wizard needs a USB stick, which a loop disk cannot play: the
+# test build's picture program opens it on sticks played from files.
+pictures=${PICTURES:-build/test/tests/gui/bootwizard_pictures}
+if [[ -x $pictures ]]; then
+  export LSAN_OPTIONS=suppressions=$PWD/tests/gui/lsan.supp
+  QT_QPA_PLATFORM=xcb "$pictures" "$out"
+  mkdir -p "$work/large"
+  QT_QPA_PLATFORM=xcb QT_FONT_DPI=144 "$pictures" "$work/large" >/dev/null
+  for n in 1 2 3; do
+    mv "$work/large/bootwizard-$n.png" "$out/bootwizard-large-$n.png"
+    echo "$out/bootwizard-large-$n.png"
+  done
+else
+  echo "no $pictures: build the test preset's bootwizard_pictures for the wizard's pages" >&2
+fi

@@ -34,11 +34,23 @@ void WidgetUserInterface::ShowMessage(const std::string& text, MessageIcon icon)
     box.exec();
 }
 
-bool WidgetUserInterface::AskYesNo(const std::string& question) {
+namespace {
+
+bool Ask(QWidget* parent, const std::string& question, QMessageBox::StandardButton defaultButton) {
     QMessageBox box(QMessageBox::Question, Title(), QString::fromStdString(question),
-                    QMessageBox::Yes | QMessageBox::No, m_parent);
+                    QMessageBox::Yes | QMessageBox::No, parent);
     box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(defaultButton);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace
+
+bool WidgetUserInterface::AskYesNo(const std::string& question) {
+    return Ask(m_parent, question, QMessageBox::Yes);
+}
+
+bool WidgetUserInterface::AskYesNoDefaultNo(const std::string& question) {
+    return Ask(m_parent, question, QMessageBox::No);
 }

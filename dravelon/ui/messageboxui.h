@@ -19,6 +19,9 @@ public:
 
     void ShowMessage(const std::string& text, MessageIcon icon) override;
     bool AskYesNo(const std::string& question) override;
+    // The same question with No as its default button, for a question whose
+    // Yes destroys data.
+    bool AskYesNoDefaultNo(const std::string& question);
 
 private:
     QPointer<QWidget> m_parent;

@@ -5,6 +5,7 @@
 #include "core/frontend/uitext.h"
 #include "core/image/imagefile.h"
 #include "core/settings/settings.h"
+#include "dravelon/bootwizard/bootdiskwizarddlg.h"
 #include "dravelon/settings/filehistory.h"
 #include "dravelon/settings/placementstore.h"
 #include "dravelon/ui/controlid.h"
@@ -269,6 +270,13 @@ void CDravelonDlg::RunCommand(int id, const QString& name) {
         close();
         return;
     }
+    if (id == kCommandBootDiskWizard) {
+        RunBootDiskWizard(
+            this, m_settings, m_system, m_lists.physical, m_sound, [this](CBootDiskWizardDlg* wizard) {
+                connect(this, &CDravelonDlg::DevicesChanged, wizard, &CBootDiskWizardDlg::DeviceChanged);
+            });
+        return;
+    }
     m_ui.ShowMessage(UiTextNumber(kMsgNotAvailableYet, name.toStdString()), MessageIcon::Information);
 }
 
@@ -374,6 +382,7 @@ void CDravelonDlg::DeviceEvents() {
 
 void CDravelonDlg::DeviceChanged() {
     m_refreshTimer.start();
+    emit DevicesChanged();
 }
 
 void CDravelonDlg::RefreshDriveLists() {

@@ -79,6 +79,8 @@ signals:
     // Read Disk or Write Disk ended: the operation's result (1, 2 or -1), or 0 when
     // it did not run (no file chosen, refused, or answered No).
     void OperationFinished(int result);
+    // A device came or went (before the lists are refreshed).
+    void DevicesChanged();
 
 public slots:
     void done(int result) override;

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -88,6 +89,8 @@ void BoxAnswerer::Look() {
         return;
     }
     m_texts << box->text();
+    m_defaults << (box->defaultButton() != nullptr ? box->standardButton(box->defaultButton())
+                                                   : QMessageBox::NoButton);
     // A planned answer waits for a box that offers it; an OK box is just seen.
     QAbstractButton* button = nullptr;
     if (!m_answers.empty() && box->button(m_answers.front()) != nullptr) {

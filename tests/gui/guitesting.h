@@ -49,6 +49,8 @@ public:
     std::function<bool(QWidget&)> dialogs;
 
     const QStringList& Texts() const { return m_texts; }
+    // The default button of each box seen, in the same order as its text.
+    const QList<QMessageBox::StandardButton>& Defaults() const { return m_defaults; }
     // Whether any recorded text contains `part`.
     bool Saw(const QString& part) const;
 
@@ -57,5 +59,6 @@ private:
 
     std::deque<QMessageBox::StandardButton> m_answers;
     QStringList m_texts;
+    QList<QMessageBox::StandardButton> m_defaults;
     QTimer m_timer;
 };

@@ -2,6 +2,7 @@
 // The main window on the offscreen platform, over played drives: the controls
 // are found by their numbers and used as a user uses them.
 #include "core/settings/settings.h"
+#include "dravelon/bootwizard/bootdiskwizarddlg.h"
 #include "dravelon/cli/runcommandline.h"
 #include "dravelon/startup/desktopcommandline.h"
 #include "dravelon/ui/controlid.h"
@@ -148,6 +149,7 @@ private slots:
     void ADropUsesTheFirstFile();
     void KeysNeverCloseTheWindowNorStartUnasked();
     void TheMenuHasEveryCommand();
+    void TheDiskMenuOpensTheBootDiskWizardForAUsbDrive();
     void HistoriesAndPositionOutliveTheWindow();
     void TheModeEnablesOnePanel();
     void TheImageFileDialogsExplainWhatTheyShow();
@@ -664,6 +666,54 @@ void WindowTest::KeysNeverCloseTheWindowNorStartUnasked() {
     QTest::keyClick(button, Qt::Key_Return);
     QCOMPARE(finished.count(), 1);
     QVERIFY(QFile::exists(QString::fromStdString(image)));
+}
+
+void WindowTest::TheDiskMenuOpensTheBootDiskWizardForAUsbDrive() {
+    auto window = NewWindow();
+    QAction* command = window->findChild<QAction*>(ControlName(kCommandBootDiskWizard));
+    QVERIFY(command != nullptr);
+    {
+        BoxAnswerer boxes;
+        command->trigger();
+        QCOMPARE(boxes.Texts(), QStringList{"No USB Flash Drives were found on the system."});
+    }
+
+    AddDisk("sdu", 4096, 4, false);
+    m_system->Get("sdu").facts.bus = "USB";
+    window->DeviceChanged();
+    QTRY_VERIFY(!window->RefreshPending());
+    // While the wizard is open a second stick arrives: the window's notice
+    // reaches the wizard, whose list then holds both.
+    QStringList first;
+    QStringList later;
+    QTimer watch;
+    watch.setInterval(20);
+    connect(&watch, &QTimer::timeout, [&] {
+        auto* wizard = qobject_cast<CBootDiskWizardDlg*>(QApplication::activeModalWidget());
+        if (wizard == nullptr) {
+            return;
+        }
+        const QStringList items = Items(*Control<CMyComboBoxEx>(*wizard, 1111));
+        if (first.isEmpty()) {
+            first = items;
+            AddDisk("sdv", 8192, 5, false);
+            m_system->Get("sdv").facts.bus = "usb";
+            window->DeviceChanged();
+        } else if (items.size() == 2) {
+            later = items;
+            wizard->reject();
+        }
+    });
+    watch.start();
+    QTimer::singleShot(30000, [&] {
+        if (auto* wizard = qobject_cast<CBootDiskWizardDlg*>(QApplication::activeModalWidget())) {
+            wizard->reject();
+        }
+    });
+    command->trigger();
+    watch.stop();
+    QCOMPARE(first, QStringList{"/dev/sdu [] [2.00 MB]"});
+    QCOMPARE(later, (QStringList{"/dev/sdu [] [2.00 MB]", "/dev/sdv [] [4.00 MB]"}));
 }
 
 void WindowTest::TheMenuHasEveryCommand() {

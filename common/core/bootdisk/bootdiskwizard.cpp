@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <strings.h>
-#include <utility>
 
 namespace {
 
@@ -53,11 +52,9 @@ DriveListFill BootDiskWizard::FillDriveList(const DriveList& physical, const std
     for (std::size_t i = 0; i < physical.size(); ++i) {
         const CDiskDrive& drive = physical[i];
         if (IsUsbDrive(drive)) {
-            DriveListItem item;
-            item.text = DriveDisplayText(drive, m_templates.logical, m_templates.physical);
-            item.image = drive.Info().DRIVETYPEICON;
-            item.data = static_cast<std::uint32_t>(i) | kPhysicalItemFlag;
-            fill.items.push_back(std::move(item));
+            fill.items.push_back({DriveDisplayText(drive, m_templates.logical, m_templates.physical),
+                                  drive.Info().DRIVETYPEICON, 0,
+                                  static_cast<std::uint32_t>(i) | kPhysicalItemFlag});
         }
     }
     if (fill.items.empty()) {

@@ -16,9 +16,9 @@ class FolderHistory;
 class HistoryStore;
 class UserInterface;
 
-// The wizard's drive list: the entries (the drive's display text, its type
-// icon, its index in the list of physical drives with bit 31 set, no indent)
-// and the one to select.
+// The wizard's drive list: its entries (the drive's display text, its type
+// icon, no indentation, and as value the drive's index in the list of physical
+// drives with bit 31 set) and the entry to select.
 struct DriveListFill {
     std::vector<DriveListItem> items;
     int selected = -1; // -1 when the list is empty
