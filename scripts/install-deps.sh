@@ -17,6 +17,8 @@ packages=(
   clang libclang-rt-14-dev
   # boot code and the tools that judge our output in system tests
   nasm qemu-system-x86 dosfstools mtools bzip2 lbzip2 util-linux fdisk
+  # downloaded disk images: the decoders' libraries, and the tools that make the tests' files
+  liblzma-dev libzstd-dev libzip-dev xz-utils zstd pigz zip
 )
 
 missing=()

@@ -181,6 +181,22 @@ constexpr StringTableEntry kEntries[] = {
     {4550, Msg::DescriptionNotRestored, "%s\n\nThe image file could not be put back as it was:\n%s"},
     {4555, Msg::NotAFile, "%s is not a file. Image files can only be created as files."},
 
+    // Compressed raw images and verifying writes.
+    {4800, Msg::DecoderUnavailable, "%s is compressed with %s, which this program cannot read."},
+    {4801, Msg::CompressedTruncated,
+     "%s is damaged: the file ends before its %s data are complete. Its download may have been cut short."},
+    {4802, Msg::CompressedCorrupt, "%s is damaged: its %s data cannot be decompressed."},
+    {4803, Msg::CompressedSizeDiffers, "%s is damaged: its data decompress to %s, but the file records %s."},
+    {4804, Msg::NotWholeSectors, "%s decompresses to %s bytes, which is not a whole number of %u-byte sectors."},
+    {4805, Msg::ZipNotReadable, "%s is not a zip archive that can be read."},
+    {4806, Msg::ZipNoImage, "%s holds no disk image (a file whose name ends in .img or .iso)."},
+    {4807, Msg::ZipSeveralImages, "%s holds several disk images: %s.\nExtract the one to write and choose it."},
+    {4808, Msg::ZipEncrypted, "%s in %s is encrypted. Encrypted archives are not supported."},
+    {4809, Msg::ZipUnsupportedMethod, "%s in %s is compressed with a method this program cannot read."},
+    {4810, Msg::ZipBomb,
+     "%s in %s claims to decompress to %s from %s, more than its compression method can produce. The "
+     "archive is damaged or was made to exhaust the disk."},
+
     // Command line (main program only).
     {4530, Msg::OnlyContainerFiles, "Only files of type .IFU, .IFC and .EXE are supported."},
     {4531, Msg::None,

@@ -148,5 +148,18 @@ enum class Msg : std::uint16_t {
 
     // Boot disk creation.
 
+    // Compressed raw images (downloaded operating systems) and verifying writes.
+    DecoderUnavailable,    // "%s is compressed with %s, which this program cannot read."
+    CompressedTruncated,   // the file ends before its compressed data do
+    CompressedCorrupt,     // the compressed data do not decode or fail a checksum
+    CompressedSizeDiffers, // the data decode to another size than the file records
+    NotWholeSectors,       // the data are not a whole number of sectors
+    ZipNotReadable,        // not a zip archive that can be read
+    ZipNoImage,            // an archive without a disk image
+    ZipSeveralImages,      // an archive with more than one disk image
+    ZipEncrypted,          // the image in the archive is encrypted
+    ZipUnsupportedMethod,  // the image in the archive is compressed with an unknown method
+    ZipBomb,               // the image claims more than its method can produce
+
     Count
 };
