@@ -196,6 +196,9 @@ constexpr StringTableEntry kEntries[] = {
     {4810, Msg::ZipBomb,
      "%s in %s claims to decompress to %s from %s, more than its compression method can produce. The "
      "archive is damaged or was made to exhaust the disk."},
+    {4820, Msg::DifferingSectorsTitle, "Differing Sectors"},
+    {4821, Msg::DifferingSectorsColumns, "Sectors\tOffset"},
+    {4822, Msg::SectorRunText, "%s - %s"},
 
     // Command line (main program only).
     {4530, Msg::OnlyContainerFiles, "Only files of type .IFU, .IFC and .EXE are supported."},

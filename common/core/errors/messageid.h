@@ -160,6 +160,9 @@ enum class Msg : std::uint16_t {
     ZipEncrypted,          // the image in the archive is encrypted
     ZipUnsupportedMethod,  // the image in the archive is compressed with an unknown method
     ZipBomb,               // the image claims more than its method can produce
+    DifferingSectorsTitle,   // "Differing Sectors"
+    DifferingSectorsColumns, // the column titles of the list
+    SectorRunText,           // "%s - %s": the first and last sector of a run
 
     Count
 };
