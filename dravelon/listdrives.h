@@ -10,5 +10,4 @@
 // size and kind, so that users know what to give after "/i" and "/o". Volumes are
 // listed under the disk that holds them. Returns the process exit code: 0, or 1
 // when the drives cannot be listed.
-int ListDrives(std::FILE* out, std::FILE* err,
-               platform::DeviceSystem& system = platform::DefaultDeviceSystem());
+int ListDrives(std::FILE* out, std::FILE* err, platform::DeviceSystem& system);

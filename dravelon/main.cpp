@@ -12,6 +12,7 @@
 #include "dravelon/cli/runcommandline.h"
 #include "dravelon/listdrives.h"
 #include "dravelon/settings/settingsstore.h"
+#include "platform/linux/linuxdevicesystem.h"
 
 #include <clocale>
 #include <cstdio>
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
     CStringTable::Install(DravelonStringTable());
     // Compressed image files are written on all cores.
     InstallParallelBzip2Compressor();
+    // The drives of this machine; everything that lists or opens drives is
+    // handed this one.
+    platform::LinuxDeviceSystem devices;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const std::string first = arguments.empty() ? std::string() : arguments.front();
 
@@ -36,7 +40,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (first == "--list-drives") {
-        return ListDrives(stdout, stderr);
+        return ListDrives(stdout, stderr, devices);
     }
 
     CSettings settings;
@@ -45,7 +49,7 @@ int main(int argc, char** argv) {
     LoadSettings(settings);
 
     if (IsSwitchArgument(first)) {
-        return RunCommandLine(arguments, settings);
+        return RunCommandLine(arguments, settings, devices);
     }
     if (first.starts_with("--")) {
         std::fprintf(stderr, "%s\n\n", UiTextNumber(kMsgUnknownOption, first).c_str());

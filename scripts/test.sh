@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sets up a Debian machine, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole test suite; then builds the
-# fuzz targets with clang and fuzzes each for a short while
-# (DRAVELON_FUZZ_SECONDS, default 30). Fails when any test fails or the fuzzing
-# finds anything.
+# Sets up a Debian machine, checks that every C++ file is formatted, builds
+# everything with AddressSanitizer and UndefinedBehaviorSanitizer, and runs the
+# whole test suite; then builds the fuzz targets with clang and fuzzes each for a
+# short while (DRAVELON_FUZZ_SECONDS, default 30). Fails when a file is not
+# formatted, any test fails or the fuzzing finds anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/check-format.sh
 cmake --preset test
 cmake --build --preset test
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}"

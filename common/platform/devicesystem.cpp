@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/devicesystem.h"
 
-#include "platform/linuxdevicesystem.h"
-
-#include <atomic>
+#include <utility>
 
 namespace platform {
 
@@ -13,22 +11,6 @@ bool DeviceSystem::IsProtected(const std::string& path) {
 
 void DeviceSystem::SetProtectionDecision(std::function<bool(const std::string&)> decision) {
     m_decision = std::move(decision);
-}
-
-namespace {
-std::atomic<DeviceSystem*> g_installed{nullptr};
-} // namespace
-
-DeviceSystem& DefaultDeviceSystem() {
-    if (DeviceSystem* installed = g_installed.load()) {
-        return *installed;
-    }
-    static LinuxDeviceSystem system;
-    return system;
-}
-
-DeviceSystem* InstallDeviceSystem(DeviceSystem* system) {
-    return g_installed.exchange(system);
 }
 
 } // namespace platform

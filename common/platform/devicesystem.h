@@ -42,7 +42,9 @@ struct VolumeFacts {
 
 // The device layer: lists block devices, opens them, and answers the questions
 // about volumes and mounts. The Linux backend talks to the kernel; a file-backed
-// backend plays devices for tests. Every call returns 0 or an errno value.
+// backend plays devices for tests. The program's start-up creates the one it
+// runs on and hands it to whatever lists or opens drives; nothing picks one on
+// its own. Every call returns 0 or an errno value.
 class DeviceSystem {
 public:
     virtual ~DeviceSystem() = default;
@@ -74,12 +76,5 @@ protected:
 private:
     std::function<bool(const std::string&)> m_decision;
 };
-
-// The device layer drive objects use unless they are given another one: the
-// Linux backend, or what InstallDeviceSystem put in its place.
-DeviceSystem& DefaultDeviceSystem();
-// Makes `system` the default (nullptr restores the Linux backend); returns the
-// previous default. For tests of code that builds its own drive objects.
-DeviceSystem* InstallDeviceSystem(DeviceSystem* system);
 
 } // namespace platform

@@ -3,7 +3,6 @@
 
 #include "platform/file.h"
 
-
 namespace platform {
 
 // Adds the execute bits the user's umask allows to an open file, as `chmod +x`

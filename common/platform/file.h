@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/uniquefd.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,18 +25,15 @@ public:
     };
 
     File() = default;
-    ~File();
-    File(File&& other) noexcept;
-    File& operator=(File&& other) noexcept;
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
+    File(File&& other) noexcept = default;
+    File& operator=(File&& other) noexcept = default;
 
     // Opens path. New files get mode 0666 less the umask (or `mode`).
     bool Open(const std::string& path, unsigned access, Disposition disposition, unsigned mode = 0666);
     // Closes the file; false when the system reports a failure (the descriptor is gone anyway).
     bool Close();
-    bool IsOpen() const { return m_fd >= 0; }
-    int Descriptor() const { return m_fd; }
+    bool IsOpen() const { return m_fd.Valid(); }
+    int Descriptor() const { return m_fd.Get(); }
 
     // Reads up to `size` bytes at the current position; fewer only at the end of
     // the file. Returns the count, or -1.
@@ -60,7 +59,8 @@ public:
 
 private:
     bool Fail();
-    int m_fd = -1;
+    bool Fail(int error);
+    UniqueFd m_fd;
     int m_error = 0;
 };
 

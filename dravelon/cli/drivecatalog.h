@@ -3,6 +3,7 @@
 
 #include "core/drive/diskdrive.h"
 #include "dravelon/cli/driveargument.h"
+#include "platform/devicesystem.h"
 
 #include <optional>
 

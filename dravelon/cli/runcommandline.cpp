@@ -6,11 +6,12 @@
 #include "dravelon/cli/systemdrivecatalog.h"
 #include "term/terminaluserinterface.h"
 
-int RunCommandLine(const std::vector<std::string>& arguments, const CSettings& settings) {
+int RunCommandLine(const std::vector<std::string>& arguments, const CSettings& settings,
+                   platform::DeviceSystem& devices) {
     // Until the window exists every command line talks on the terminal; then a
     // command line started without a terminal and with a display gets dialogs.
     TerminalUserInterface ui(TerminalStreams::Standard());
-    SystemDriveCatalog drives(settings);
+    SystemDriveCatalog drives(settings, devices);
     CommandLineOperations operations(ui, drives, settings);
     CommandLineProcessor processor(ui, operations);
     return processor.Run(arguments);

@@ -12,8 +12,7 @@ class CSettings;
 // which the lists leave out, is found by its device path, for copying a disc.
 class SystemDriveCatalog final : public DriveCatalog {
 public:
-    explicit SystemDriveCatalog(const CSettings& settings,
-                                platform::DeviceSystem& system = platform::DefaultDeviceSystem());
+    explicit SystemDriveCatalog(const CSettings& settings, platform::DeviceSystem& system);
 
     std::optional<CDiskDrive> FindDrive(const DriveArgument& argument) override;
 

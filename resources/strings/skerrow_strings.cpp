@@ -1,153 +1,125 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The string table of the stub Skerrow. It numbers the shared messages its own
-// way and words a few of them differently from the main program. Numbers from
-// 4000 on are texts that have no established number.
-#include "core/errors/stringtable.h"
+// way and words a few of them differently from the main program; the other texts
+// come from the message list. Numbers from 4000 on are texts that have no
+// established number.
+#include "core/errors/stringtablebuilder.h"
 
 namespace {
 
-constexpr StringTableEntry kEntries[] = {
+constexpr SharedMessageNumber kShared[] = {
     // Disk access.
-    {104, Msg::DmfUnsupported,
+    {Msg::DmfUnsupported, 104,
      "Formatting floppy disks in the DMF format (21 sectors/track) is unsupported on Windows 9x.\nPlease use "
      "Windows 2000 or later to format a floppy disk in the DMF format."},
-    {106, Msg::LockFailed, "Failed to lock %s."},
-    {107, Msg::UnlockFailed, "Failed to unlock %s."},
-    {108, Msg::UpdatePropertiesFailed, "Failed to update partition information for %s."},
-    {109, Msg::DismountFailed, "Failed to dismount %s."},
-    {110, Msg::OpenFailed, "Failed to open %s."},
-    {111, Msg::SetupMediaTypeFailed, "Failed to setup media type for %s."},
-    {112, Msg::NoMedia, "There is no media in %s."},
-    {113, Msg::DriveTypeFailed, "Failed to determine disk drive type for %s."},
-    {114, Msg::WriteProtected, "The disk drive %s is write protected."},
-    {115, Msg::CommandUnsupported,
-     "The disk drive %s does not support the requested command.\nYou might be using a USB floppy drive that "
-     "does "
-     "not support the requested format."},
-    {116, Msg::FormatTrackFailed, "Failed to format track %d, head %d on %s."},
-    {117, Msg::VerifyTrackFailed, "Failed to verify track %d, head %d on %s."},
-    {119, Msg::ReadSectorFailed, "Failed to read sector %I64u on %s."},
-    {120, Msg::WriteSectorFailed, "Failed to write sector %I64u on %s."},
-    {121, Msg::CloseFailed, "Failed to close %s."},
-    {122, Msg::GetLayoutFailed, "Failed to get drive layout information for %s."},
-    {123, Msg::GetVolumeInfoFailed, "Failed to get volume information for %s."},
-    {124, Msg::GetFreeSpaceFailed, "Failed to get free disk space information for %s."},
-    {127, Msg::SetFilePointerFailed, "Failed to set file pointer for %s."},
-    {128, Msg::ReadPvdFailed, "Failed to read primary volume descriptor from %s."},
-    {129, Msg::ReadPartitionTableFailed, "Failed to read partition table from %s."},
-    {133, Msg::WriteBytesFailed, "Failed to write %d bytes at sector %I64u on %s."},
-    {135, Msg::ReadBytesFailed, "Failed to read %d bytes at sector %I64u on %s."},
-    {142, Msg::GetDriveLettersFailed, "Failed to get drive letters for %s."},
-    {144, Msg::QueryStorageFailed, "Failed to query storage properties for %s."},
-    {151, Msg::ReadFromFailed, "Failed to read from file %s."},
-    {154, Msg::WriteToFailed, "Failed to write to file %s."},
-    {162, Msg::ProtectedDrive, "For security reasons %s is not allowed in any write operations."},
-    {166, Msg::EnumerateLogicalFailed, "Failed to enumerate logical drive strings on system."},
-    {176, Msg::GetFileSizeFailed, "Failed to get file size for %s."},
-    {180, Msg::GetPartitionInfoFailed, "Failed to get partition information for %s."},
-    {197, Msg::FloppyFormatUnsupported,
-     "Formatting floppy disks with %d tracks and %d sectors/track is unsupported."},
+    {Msg::LockFailed, 106},
+    {Msg::UnlockFailed, 107},
+    {Msg::UpdatePropertiesFailed, 108},
+    {Msg::DismountFailed, 109},
+    {Msg::OpenFailed, 110},
+    {Msg::SetupMediaTypeFailed, 111},
+    {Msg::NoMedia, 112},
+    {Msg::DriveTypeFailed, 113},
+    {Msg::WriteProtected, 114},
+    {Msg::CommandUnsupported, 115},
+    {Msg::FormatTrackFailed, 116},
+    {Msg::VerifyTrackFailed, 117},
+    {Msg::ReadSectorFailed, 119},
+    {Msg::WriteSectorFailed, 120},
+    {Msg::CloseFailed, 121},
+    {Msg::GetLayoutFailed, 122},
+    {Msg::GetVolumeInfoFailed, 123},
+    {Msg::GetFreeSpaceFailed, 124},
+    {Msg::SetFilePointerFailed, 127},
+    {Msg::ReadPvdFailed, 128},
+    {Msg::ReadPartitionTableFailed, 129},
+    {Msg::WriteBytesFailed, 133},
+    {Msg::ReadBytesFailed, 135},
+    {Msg::GetDriveLettersFailed, 142},
+    {Msg::QueryStorageFailed, 144},
+    {Msg::ReadFromFailed, 151, "Failed to read from file %s."},
+    {Msg::WriteToFailed, 154, "Failed to write to file %s."},
+    {Msg::ProtectedDrive, 162, "For security reasons %s is not allowed in any write operations."},
+    {Msg::EnumerateLogicalFailed, 166},
+    {Msg::GetFileSizeFailed, 176},
+    {Msg::GetPartitionInfoFailed, 180},
+    {Msg::FloppyFormatUnsupported, 197},
 
     // Image file container.
-    {4001, Msg::InvalidImageSignature, "%s does not contain a valid image file signature."},
-    {4002, Msg::NewerVersion,
-     "The file %s was created with a newer version of %s.\nPlease download the new version to open the "
-     "file."},
-    {4003, Msg::TruncateFailed, "Failed to truncate %s."},
-    {4004, Msg::InvalidTrailer, "The image file %s is damaged: its trailer points outside the file."},
-    {4005, Msg::InvalidSection, "The image file %s is damaged: its %s section cannot be read."},
-    {4006, Msg::InvalidPartitionEntry,
-     "The image file %s is damaged: its partition list holds an invalid partition number."},
+    {Msg::InvalidImageSignature, 4001},
+    {Msg::NewerVersion, 4002},
+    {Msg::TruncateFailed, 4003},
+    {Msg::InvalidTrailer, 4004},
+    {Msg::InvalidSection, 4005},
+    {Msg::InvalidPartitionEntry, 4006},
 
     // Compression codecs (the stub reads compressed data regions).
-    {4010, Msg::OpenBothModes, "Failed to open %s in both read and write mode."},
-    {4012, Msg::OpenReadStreamFailed, "Failed to open read file stream for %s."},
-    {4014, Msg::OpenCompressedReadFailed, "Failed to open compressed read file stream for %s."},
-    {4016, Msg::DecompressFailed, "Failed to decompress data from %s."},
-    {4018, Msg::CloseCompressedReadFailed, "Failed to close compressed read file stream for %s."},
-    {4020, Msg::CloseReadStreamFailed, "Failed to close read file stream for %s."},
+    {Msg::OpenBothModes, 4010},
+    {Msg::OpenReadStreamFailed, 4012},
+    {Msg::OpenCompressedReadFailed, 4014},
+    {Msg::DecompressFailed, 4016},
+    {Msg::CloseCompressedReadFailed, 4018},
+    {Msg::CloseReadStreamFailed, 4020},
 
     // Start-up.
-    {4030, Msg::ExecutablePathFailed, "Failed to get path to executable."},
+    {Msg::ExecutablePathFailed, 4030},
 
     // Image file access.
-    {4100, Msg::DataRegionShort,
-     "The image file %s is damaged: its data ends before all of the sectors it describes were read."},
+    {Msg::DataRegionShort, 4100},
 
     // Wizard settings and pictures.
-    {4201, Msg::PictureUnsupported, "The file %s has an unsupported format."},
-    {4202, Msg::PictureNotJpeg, "The file %s does not appear to be a JPEG file."},
-    {4203, Msg::PictureNotPng, "The file %s does not appear to be a PNG file."},
-    {4204, Msg::PictureNoMemoryFor, "Failed to allocate memory for %s."},
-    {4205, Msg::PictureNoMemory, "Failed to allocate memory."},
-    {4206, Msg::PicturePngInit, "Failed to initialize png_ptr."},
-    {4207, Msg::PicturePngInfoInit, "Failed to initialize info_ptr."},
-    {4208, Msg::PictureGreyAlpha, "Greyscale PNG images with alpha channels are currently unsupported."},
-    {4209, Msg::PictureColorPlanes, "Bitmaps with multiple color planes are not supported."},
+    {Msg::PictureUnsupported, 4201},
+    {Msg::PictureNotJpeg, 4202},
+    {Msg::PictureNotPng, 4203},
+    {Msg::PictureNoMemoryFor, 4204},
+    {Msg::PictureNoMemory, 4205},
+    {Msg::PicturePngInit, 4206},
+    {Msg::PicturePngInfoInit, 4207},
+    {Msg::PictureGreyAlpha, 4208},
+    {Msg::PictureColorPlanes, 4209},
 
     // Drive enumeration, partition tables and display texts.
-    {4300, Msg::PartitionChainLoops,
-     "The partition table of %s is damaged: its chain of logical partitions leads back into itself. "
-     "The partitions after that point are not listed, and the whole disk counts as used."},
-    {4301, Msg::PartitionChainUnreadable,
-     "Failed to read the chain of logical partitions of %s. The partitions after that point are not "
-     "listed, and the whole disk counts as used."},
-    {4302, Msg::PartitionPastEnd,
-     "The partition table of %s is damaged: a partition reaches past the end of the disk. The whole "
-     "disk counts as used."},
-    {4303, Msg::PartitionsOverlap,
-     "The partition table of %s is damaged: its partitions overlap. The whole disk counts as used."},
-    {4304, Msg::PartitionTableTooLong,
-     "The partition table of %s holds more partitions than can be listed. The partitions after that "
-     "point are not listed, and the whole disk counts as used."},
-    {4305, Msg::GptDamaged,
-     "The GUID partition table of %s and its backup copy are damaged. No partitions are listed, and the "
-     "whole disk counts as used."},
+    {Msg::PartitionChainLoops, 4300},
+    {Msg::PartitionChainUnreadable, 4301},
+    {Msg::PartitionPastEnd, 4302},
+    {Msg::PartitionsOverlap, 4303},
+    {Msg::PartitionTableTooLong, 4304},
+    {Msg::GptDamaged, 4305},
 
     // Sector I/O and floppy tracks.
-    {4320, Msg::DriveRemoved,
-     "The disk drive %s is no longer there: the drive or its medium has been removed."},
-    {4321, Msg::BadSectorsNotRecreated,
-     "The floppy disk in %s is formatted by the system's floppy driver, which numbers the sectors "
-     "itself: the unreadable sectors of the image cannot be recreated. They are left unwritten on the new "
-     "disk."},
+    {Msg::DriveRemoved, 4320},
+    {Msg::BadSectorsNotRecreated, 4321},
 
     // Imaging operations and the command line.
-    {4500, Msg::ProgressCaption, "Progress"},
-    {4501, Msg::ProgressCaptionValue, "Progress [%s]"},
-    {4502, Msg::Preparing, "Preparing..."},
-    {4503, Msg::Finishing, "Finishing..."},
-    {4504, Msg::ReadingFrom, "Reading from %s"},
-    {4505, Msg::WritingTo, "Writing to %s"},
-    {4506, Msg::FormattingDrive, "Formatting %s"},
-    {4507, Msg::VerifyingDrive, "Verifying %s"},
-    {4508, Msg::CheckingFile, "Checking file %s"},
-    {4509, Msg::ErasingContent, "Erasing content of %s"},
-    {4510, Msg::ErasingContentPass, "Erasing content of %s (pass %d of 4)"},
-    {4511, Msg::ProgressSizes, "%s of %s"},
-    {4512, Msg::ProgressTimes, "%s elapsed / %s remaining"},
-    {4513, Msg::UnknownOperation, "The operation with code %u is unknown."},
-    {4514, Msg::OperationStartFailed, "Failed to start the operation."},
-    {4515, Msg::OperationAborted, "The operation stopped unexpectedly: %s"},
-    {4516, Msg::QuestionPrompt, "[y/N]"},
-    {4517, Msg::QuestionRepeat, "Please answer y (yes) or n (no)."},
-    {4518, Msg::QuestionNoTerminal, "There is no terminal to answer on: the answer is No."},
-    {4519, Msg::CancelRequested, "Cancelling... Press Ctrl-C again to stop at once."},
+    {Msg::ProgressCaption, 4500},
+    {Msg::ProgressCaptionValue, 4501},
+    {Msg::Preparing, 4502},
+    {Msg::Finishing, 4503},
+    {Msg::ReadingFrom, 4504},
+    {Msg::WritingTo, 4505},
+    {Msg::FormattingDrive, 4506},
+    {Msg::VerifyingDrive, 4507},
+    {Msg::CheckingFile, 4508},
+    {Msg::ErasingContent, 4509},
+    {Msg::ErasingContentPass, 4510},
+    {Msg::ProgressSizes, 4511},
+    {Msg::ProgressTimes, 4512},
+    {Msg::UnknownOperation, 4513},
+    {Msg::OperationStartFailed, 4514},
+    {Msg::OperationAborted, 4515},
+    {Msg::QuestionPrompt, 4516},
+    {Msg::QuestionRepeat, 4517},
+    {Msg::QuestionNoTerminal, 4518},
+    {Msg::CancelRequested, 4519},
 
     // Preparing the write operation (the stub's wizard asks these too).
-    {4551, Msg::DriveTooSmall, "The disk drive (%s) is too small to fit the image file (%s)."},
-    {4552, Msg::DriveTypeDiffers,
-     "The drive type between the image file and disk drive differs.\n\nImage File: %s\nDisk Drive: %s\n\nDo "
-     "you "
-     "want to continue?"},
-    {4553, Msg::SectorCountDiffers,
-     "The number of sectors in the image file and disk drive differs.\n\nImage File: %s sectors\nDisk Drive: "
-     "%s "
-     "sectors\n\nDo you want to continue?"},
-    {4554, Msg::ConfirmOverwrite, "This will overwrite the content of %s.\nDo you want to continue?"},
-
-    // Boot disk creation.
+    {Msg::DriveTooSmall, 4551},
+    {Msg::DriveTypeDiffers, 4552},
+    {Msg::SectorCountDiffers, 4553},
+    {Msg::ConfirmOverwrite, 4554},
 };
+
+constexpr auto kEntries = ComposeStringTable(kShared);
 
 } // namespace
 

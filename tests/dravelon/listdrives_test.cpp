@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dravelon/listdrives.h"
 
-#include "platform/testdevicesystem.h"
+#include "platform/testing/testdevicesystem.h"
 #include "support/diskimage.h"
 #include "support/tempdir.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/drive/diskdrive.h"
 #include "core/partition/drivelayout.h"
-#include "platform/testdevicesystem.h"
+#include "platform/testing/testdevicesystem.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/mountinfo.h"
+#include "platform/linux/mountinfo.h"
 
 #include <gtest/gtest.h>
 

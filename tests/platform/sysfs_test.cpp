@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/sysfs.h"
+#include "platform/linux/sysfs.h"
 
 #include "support/tempdir.h"
 

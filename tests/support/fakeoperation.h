@@ -58,7 +58,6 @@ public:
     OperationCode Code() const override { return code; }
     std::string StatusName() const override { return name; }
     const ProgressCounter& Counter() const override { return m_counter; }
-    ProgressCounter& MutableCounter() { return m_counter; }
 
     int Run(OperationContext& context) override {
         ran = true;

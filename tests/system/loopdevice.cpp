@@ -55,7 +55,14 @@ LoopDevice::LoopDevice(const std::string& image) {
         m_problem = "losetup failed: " + output;
         return;
     }
-    m_path = output.substr(0, output.find('\n'));
+    // The device's path is the line that names it; warnings may come first
+    // (losetup warns about files shorter than a sector).
+    const std::size_t at = output.find("/dev/");
+    if (at == std::string::npos) {
+        m_problem = "losetup named no device: " + output;
+        return;
+    }
+    m_path = output.substr(at, output.find('\n', at) - at);
     AddPartitions();
 }
 

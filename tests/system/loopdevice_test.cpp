@@ -4,13 +4,14 @@
 #include "core/drive/diskdrive.h"
 #include "core/drive/drivetext.h"
 #include "loopdevice.h"
-#include "platform/devicemonitor.h"
-#include "platform/linuxdevicesystem.h"
-#include "platform/mountinfo.h"
+#include "platform/linux/devicemonitor.h"
+#include "platform/linux/linuxdevicesystem.h"
+#include "platform/linux/mountinfo.h"
 #include "support/diskimage.h"
 #include "support/tempdir.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -247,6 +248,29 @@ TEST_F(LoopDeviceTest, AlignedAndOddTransfersAlike) {
         }
     }
     EXPECT_EQ(device->Close(), 0);
+}
+
+// At the end of the device a read stops short without a failure; a write over
+// the end puts down what fits and then fails for want of space.
+TEST_F(LoopDeviceTest, TransfersOverTheEndOfTheDevice) {
+    constexpr std::uint64_t kEnd = kSectors * 512;
+    std::unique_ptr<platform::BlockDevice> device;
+    ASSERT_EQ(m_system.Open(m_loop->Path(), platform::kDeviceRead | platform::kDeviceWrite, device), 0);
+    std::vector<std::uint8_t> back(2048, 0xEE);
+    std::size_t done = 0;
+    EXPECT_EQ(device->ReadAt(kEnd - 1024, back.data(), back.size(), done), 0);
+    EXPECT_EQ(done, 1024u);
+    back.resize(done);
+    EXPECT_EQ(back, ReadFileAt(m_image, kEnd - 1024, 1024));
+
+    const std::vector<std::uint8_t> data(2048, 0x5C);
+    EXPECT_EQ(device->WriteAt(kEnd - 1024, data.data(), data.size()), ENOSPC);
+    ASSERT_EQ(device->Seek(kEnd - 512), 0);
+    EXPECT_EQ(device->Write(data.data(), 1024), ENOSPC);
+    EXPECT_EQ(device->Position(), kEnd - 512) << "a failed write does not move on";
+    ASSERT_EQ(device->Flush(), 0);
+    ASSERT_EQ(device->Close(), 0);
+    EXPECT_EQ(ReadFileAt(m_image, kEnd - 1024, 1024), std::vector<std::uint8_t>(1024, 0x5C));
 }
 
 TEST_F(LoopDeviceTest, ProtectionRefusesWithoutTouchingTheDrive) {

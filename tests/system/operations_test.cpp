@@ -7,16 +7,16 @@
 #include "core/image/imagefile.h"
 #include "core/ops/eraseoperation.h"
 #include "core/ops/opsfixture.h"
+#include "dravelonprogram.h"
 #include "loopdevice.h"
 #include "platform/filesystem.h"
-#include "platform/linuxdevicesystem.h"
+#include "platform/linux/linuxdevicesystem.h"
 #include "support/diskimage.h"
 #include "support/tempdir.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/mount.h>
@@ -73,39 +73,16 @@ protected:
     }
 
     // The settings file the program reads, with these values set and no sounds.
-    void Settings(const std::map<std::string, std::string>& values) {
-        const std::string folder = m_dir.File("config/Kelvane Software");
-        ASSERT_EQ(RunCommand("mkdir -p '" + folder + "'"), 0);
-        std::map<std::string, std::map<std::string, std::string>> groups;
-        groups["Application"]["PlaySound"] = "0";
-        for (const auto& [key, value] : values) {
-            const std::size_t slash = key.find('/');
-            groups[key.substr(0, slash)][key.substr(slash + 1)] = value;
-        }
-        std::ofstream ini(folder + "/Dravelon.ini");
-        ini << "[Settings]\n";
-        for (const auto& [group, entries] : groups) {
-            std::string escaped;
-            for (char c : group) {
-                escaped += c == ' ' ? std::string("%20") : std::string(1, c);
-            }
-            for (const auto& [name, value] : entries) {
-                ini << escaped << "\\" << name << "=" << value << "\n";
-            }
-        }
-    }
+    void Settings(const std::map<std::string, std::string>& values) { m_program.Settings(values); }
 
     // Runs the program without a terminal; its exit code, and its output in m_output.
-    int Run(const std::string& arguments) {
-        const std::string command = "XDG_CONFIG_HOME='" + m_dir.File("config") + "' " + DRAVELON_PROGRAM +
-                                    " " + arguments + " </dev/null";
-        return RunCommand(command, &m_output);
-    }
+    int Run(const std::string& arguments) { return m_program.Run(arguments, m_output); }
     bool Said(const std::string& text) const { return m_output.find(text) != std::string::npos; }
 
     std::string File(const std::string& name) const { return "'" + m_dir.File(name) + "'"; }
 
     TempDir m_dir;
+    DravelonProgram m_program{m_dir.File("config")};
     std::unique_ptr<LoopDevice> m_a, m_b;
     Bytes m_disk;
     std::string m_output;
@@ -262,20 +239,6 @@ TEST_F(OperationsSystemTest, CommandLineCases) {
     EXPECT_TRUE(Said("/ftd /i <infile> /o <outdrive>"));
     EXPECT_EQ(Run("/xyz"), 0);
     EXPECT_TRUE(Said("/eds /o <outdrive>"));
-    // The drive by its number, written with a leading zero.
-    platform::LinuxDeviceSystem system;
-    DriveList physical;
-    CErrorInfo error;
-    EnumeratePhysicalDrives(physical, 1, error, system);
-    int number = -1;
-    for (const CDiskDrive& drive : physical) {
-        if (drive.Name() == m_a->Path()) {
-            number = drive.PhysicalNumber();
-        }
-    }
-    ASSERT_GE(number, 0);
-    ASSERT_EQ(Run("/dtf /i physicaldrive0" + std::to_string(number) + " /o " + File("n.ifu")), 1) << m_output;
-    EXPECT_EQ(ImageData(m_dir.File("n.ifu")), m_disk);
     // Drives that are none, folders that do not exist.
     EXPECT_EQ(Run("/dtf /i /dev/dravelon-none /o " + File("none.ifu")), 0);
     EXPECT_TRUE(Said("The disk drive /dev/dravelon-none was not found on the system.")) << m_output;
@@ -309,24 +272,6 @@ TEST_F(OperationsSystemTest, FullDestination) {
         EXPECT_FALSE(platform::PathExists(small + "/x.img"));
     }
     EXPECT_EQ(RunCommand("umount '" + small + "'"), 0);
-}
-
-// Ctrl-C during a read: the program stops, says nothing is completed, and
-// leaves no file.
-TEST_F(OperationsSystemTest, InterruptedRead) {
-    Settings({{"Compression/CompressionMethod", "0"}}); // bzip2: slow enough to interrupt
-    DiskImage big(131072);
-    big.Pattern(0, 131072);
-    big.Save(m_dir.File("big.disk"));
-    LoopDevice loop(m_dir.File("big.disk"));
-    ASSERT_FALSE(loop.Path().empty()) << loop.Problem();
-    const std::string command = "XDG_CONFIG_HOME='" + m_dir.File("config") + "' " + DRAVELON_PROGRAM +
-                                " /dtf /i " + loop.Path() + " /o " + File("big.ifc") +
-                                " </dev/null & pid=$!; sleep 1; kill -INT $pid; wait $pid; echo \"exit=$?\"";
-    std::string output;
-    RunCommand(command, &output);
-    EXPECT_NE(output.find("exit=0"), std::string::npos) << output;
-    EXPECT_FALSE(platform::PathExists(m_dir.File("big.ifc"))) << output;
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 #include "core/drive/diskdrive.h"
 #include "core/records/badsectormarker.h"
 #include "loopdevice.h"
-#include "platform/devicemonitor.h"
-#include "platform/linuxdevicesystem.h"
+#include "platform/linux/devicemonitor.h"
+#include "platform/linux/linuxdevicesystem.h"
 #include "support/diskimage.h"
 #include "support/tempdir.h"
 
@@ -182,6 +182,20 @@ std::string FindRig() {
     return {};
 }
 
+// The first program the rig needs on the host that is not installed (qemu,
+// and what it builds its guest with), or empty.
+std::string MissingRigTool() {
+    for (const char* tool : {"qemu-system-x86_64", "apt-get", "dpkg-deb", "xz", "readelf"}) {
+        if (RunCommand(std::string("command -v ") + tool) != 0) {
+            return tool;
+        }
+    }
+    return {};
+}
+
+// Skipped only when the rig or a program it needs is missing. Once they are
+// there, a rig that cannot boot its guest or bring up a device fails the test
+// like any other fault: the guest's checks would otherwise never run unnoticed.
 TEST(VmRig, DrivesInTheGuest) {
     if (InGuest()) {
         GTEST_SKIP() << "the guest runs the VmGuest tests";
@@ -190,8 +204,8 @@ TEST(VmRig, DrivesInTheGuest) {
     if (rig.empty()) {
         GTEST_SKIP() << "the qemu rig (run-in-vm) is not here; set DRAVELON_VM_RIG to its path";
     }
-    if (RunCommand("command -v qemu-system-x86_64") != 0) {
-        GTEST_SKIP() << "qemu-system-x86_64 is not installed";
+    if (const std::string tool = MissingRigTool(); !tool.empty()) {
+        GTEST_SKIP() << tool << " is not installed; the qemu rig needs it";
     }
     TempDir dir;
     DiskImage stick(kStickSectors);
@@ -228,12 +242,10 @@ TEST(VmRig, DrivesInTheGuest) {
         dir.File("bad.img") + ":" + badList + "' --floppy '" + dir.File("floppy.img") + "' --floppy-ro '" +
         dir.File("floppy-ro.img") + "' -- '" + self + "' --gtest_filter='VmGuest.*'";
     std::string output;
-    int status = RunCommand(command, &output);
-    if (status == 125) {
-        GTEST_SKIP() << "the qemu rig cannot run here:\n" << output;
-    }
+    const int status = RunCommand(command, &output);
     std::printf("%s", output.c_str());
-    EXPECT_EQ(status, 0) << output;
+    // 125: the rig failed (its message is in the output), 124: it timed out.
+    ASSERT_EQ(status, 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 5 tests."), std::string::npos) << output;
 }
 

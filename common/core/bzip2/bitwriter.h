@@ -16,7 +16,6 @@ public:
         m_acc = 0;
         m_count = 0;
     }
-    void Reserve(std::size_t bytes) { m_bytes.reserve(bytes); }
 
     // Appends the low `bits` bits (at most 32) of `value`.
     void Put(int bits, std::uint32_t value) {

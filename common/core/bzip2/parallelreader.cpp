@@ -72,7 +72,6 @@ int ParallelReader::ReadBytes(std::uint8_t* out, std::size_t capacity, std::size
         if (m_current) {
             std::size_t n = m_rle1.Produce(out + *delivered, capacity - *delivered);
             *delivered += n;
-            m_bytesOut += n;
             if (m_rle1.Done())
                 m_current.reset();
             continue;

@@ -75,7 +75,6 @@ public:
     // A further stream concatenated to this one starts there.
     std::uint64_t StreamBytes() const;
     const std::string& ErrorDetail() const { return m_detail; }
-    std::uint64_t BytesOut() const { return m_bytesOut; }
 
 private:
     struct Job;
@@ -118,7 +117,6 @@ private:
 
     std::shared_ptr<Job> m_current; // the block being delivered
     Rle1Decoder m_rle1;
-    std::uint64_t m_bytesOut = 0;
     bool m_started = false;
     bool m_finished = false;
     int m_state = 0;

@@ -73,7 +73,6 @@ int ParallelWriter::Close() {
 }
 
 int ParallelWriter::WriteBytes(const std::uint8_t* p, std::size_t length) {
-    m_bytesIn += length;
     while (length > 0) {
         std::size_t taken = m_rle1.Add(p, length);
         p += taken;
@@ -97,7 +96,6 @@ int ParallelWriter::Finish() {
     const std::vector<std::uint8_t>& tail = m_out.Finish();
     if (!tail.empty() && !m_sink(tail.data(), tail.size()))
         return Fail(kSinkFailed, "the sink refused the end of the stream");
-    m_bytesOut += tail.size();
     m_state = 1;
     return kOk;
 }
@@ -169,7 +167,6 @@ int ParallelWriter::Flush() {
         return kOk;
     if (!m_sink(m_outBytes.data(), m_outBytes.size()))
         return Fail(kSinkFailed, "the sink refused compressed bytes");
-    m_bytesOut += m_outBytes.size();
     return kOk;
 }
 

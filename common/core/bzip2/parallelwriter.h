@@ -58,8 +58,6 @@ public:
 
     // What failed, for diagnostics; empty while all is well.
     const std::string& ErrorDetail() const { return m_detail; }
-    std::uint64_t BytesIn() const { return m_bytesIn; }
-    std::uint64_t BytesOut() const { return m_bytesOut; }
 
 private:
     struct Job;
@@ -77,8 +75,6 @@ private:
     BitWriter m_out;
     std::vector<std::uint8_t> m_outBytes;
     std::uint32_t m_combinedCrc = 0;
-    std::uint64_t m_bytesIn = 0;
-    std::uint64_t m_bytesOut = 0;
     int m_state = 0; // 0 writing, 1 closed, negative: failed with that code
     std::string m_detail;
 

@@ -38,7 +38,6 @@ public:
     // Decodes and drops the next `count` bytes: those another reader delivered
     // before it gave up. Reaching the end of the stream first is a failure.
     int Skip(std::uint64_t count);
-    bool Finished() const { return m_finished; }
 
 private:
     struct Stream;

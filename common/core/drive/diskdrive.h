@@ -52,7 +52,9 @@ using TransferBuffer = std::unique_ptr<std::uint8_t[], FreeDeleter>;
 // protection of the system disk) come in as arguments from the caller.
 class CDiskDrive {
 public:
-    explicit CDiskDrive(platform::DeviceSystem& system = platform::DefaultDeviceSystem());
+    // A drive reaches its device only through `system`, which must outlive it and
+    // its copies (they share it).
+    explicit CDiskDrive(platform::DeviceSystem& system);
     CDiskDrive(const CDiskDrive& other);
     CDiskDrive& operator=(const CDiskDrive& other);
     ~CDiskDrive();
@@ -137,20 +139,16 @@ public:
     // State.
 
     const std::string& Name() const { return m_name; }
-    const std::string& DevicePath() const { return m_devicePath; }
     const std::string& DriveLetters() const { return m_driveLetters; }
     // The kernel name of the device ("sdb1"), the last part of its device path.
     std::string KernelName() const;
     int PhysicalNumber() const { return m_physicalNumber; }
     DriveKind Kind() const { return m_kind; }
     bool IsOpen() const { return m_open; }
-    std::uint32_t Access() const { return m_access; }
     bool IsFloppyDevice() const;
     // The protection of the running system's disk; callers copy their setting in
     // before opening for writing. On by default.
-    bool Protect() const { return m_protect; }
     void SetProtect(bool protect) { m_protect = protect; }
-    std::uint64_t DeviceSectors() const { return m_deviceSectors; }
     // Why the used sectors are the whole disk although the disk has a partition
     // table (a damaged table); empty for a sound table.
     const std::string& LayoutNote() const { return m_layoutNote; }
@@ -168,7 +166,6 @@ public:
     platform::DeviceSystem& System() const { return *m_system; }
 
 private:
-    int DescribeVolume();
     int ReadVolumeLayout(std::uint64_t volumeBytes);
     void ReadVolumeFacts();
     void ProbeExt2();
@@ -203,16 +200,14 @@ using DriveList = std::vector<CDiskDrive>;
 // Lists the volumes the user may read (partitions, floppy drives, and whole
 // devices formatted without partitions). With `show` 0 the list stays empty.
 // 0, or -1 with message 156 in `error` when the system's list cannot be read.
-int EnumerateLogicalDrives(DriveList& list, int show, CErrorInfo& error,
-                           platform::DeviceSystem& system = platform::DefaultDeviceSystem());
+int EnumerateLogicalDrives(DriveList& list, int show, CErrorInfo& error, platform::DeviceSystem& system);
 // Lists the whole disks the user may read, numbered by their position in the
 // order of kernel names. With `show` 0 the list stays empty. 0, or -1 with the
 // failing drive's message in `error` (the drives found before it stay listed).
-int EnumeratePhysicalDrives(DriveList& list, int show, CErrorInfo& error,
-                            platform::DeviceSystem& system = platform::DefaultDeviceSystem());
+int EnumeratePhysicalDrives(DriveList& list, int show, CErrorInfo& error, platform::DeviceSystem& system);
 // The one drive of that list for which `wanted(device path, number)` holds,
 // described alone: the other disks are numbered, not opened. 1 when found, 0
 // when no readable drive is wanted (or `show` is 0), -1 with the drive's message
 // in `error` when the wanted one cannot be described.
 int FindPhysicalDrive(const std::function<bool(const std::string&, int)>& wanted, int show, CDiskDrive& drive,
-                      CErrorInfo& error, platform::DeviceSystem& system = platform::DefaultDeviceSystem());
+                      CErrorInfo& error, platform::DeviceSystem& system);

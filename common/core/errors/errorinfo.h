@@ -33,10 +33,6 @@ public:
         Store(code, format, {MessageArg(args)...});
     }
 
-    void Reset() {
-        Code = 0;
-        Text.clear();
-    }
     bool operator==(const CErrorInfo&) const = default;
 
 private:

@@ -26,10 +26,6 @@ void ProgressCounter::StartAt(std::uint32_t tick, std::uint64_t bytesTotal, std:
     m_floppyFlag.store(floppyFlag, std::memory_order_relaxed);
 }
 
-ProgressFigures ProgressCounter::Figures() const {
-    return FiguresAt(platform::TickCount());
-}
-
 ProgressFigures ProgressCounter::FiguresAt(std::uint32_t now) const {
     return ComputeProgress(StartTick(), now, BytesDone(), BytesTotal());
 }

@@ -37,7 +37,6 @@ public:
         return CValueFormatter{m_floppyFlag.load(std::memory_order_relaxed)};
     }
 
-    ProgressFigures Figures() const;
     ProgressFigures FiguresAt(std::uint32_t now) const;
 
 private:

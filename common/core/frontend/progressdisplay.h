@@ -16,6 +16,5 @@ struct ProgressDisplay {
     std::string speed;         // "34.5 MB/s"
     std::string time;          // "00:00:35 elapsed / 00:00:52 remaining"
 
-    bool HasFigures() const { return !completed.empty(); }
     bool operator==(const ProgressDisplay&) const = default;
 };

@@ -68,11 +68,11 @@ TEST_F(DriveEnumerationTest, LogicalDrives) {
 }
 
 TEST_F(DriveEnumerationTest, ListsStayEmptyWhenNotShown) {
-    DriveList list(3);
+    DriveList list(3, CDiskDrive(m_system));
     CErrorInfo error;
     EXPECT_EQ(EnumerateLogicalDrives(list, 0, error, m_system), 0);
     EXPECT_TRUE(list.empty());
-    list.resize(2);
+    list.resize(2, CDiskDrive(m_system));
     EXPECT_EQ(EnumeratePhysicalDrives(list, 0, error, m_system), 0);
     EXPECT_TRUE(list.empty());
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/drive/diskdrive.h"
-#include "platform/testdevicesystem.h"
+#include "platform/testing/testdevicesystem.h"
 #include "support/diskimage.h"
 #include "support/tempdir.h"
 

@@ -9,7 +9,7 @@
 #include "core/ops/operation.h"
 #include "core/settings/settings.h"
 #include "core/tasks/operationrun.h"
-#include "platform/testdevicesystem.h"
+#include "platform/testing/testdevicesystem.h"
 #include "support/diskimage.h"
 #include "support/fakeoperation.h"
 #include "support/tempdir.h"

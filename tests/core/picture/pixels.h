@@ -7,7 +7,6 @@
 #include <array>
 #include <gtest/gtest.h>
 #include <random>
-#include <span>
 
 // The colour of pixel (x, y), y counted from the top, read straight from the
 // bottom-up rows (through the colour table for 8-bit pictures).
@@ -25,10 +24,6 @@ inline Rgb ColorAt(const CPictureImage& picture, std::uint32_t x, std::uint32_t 
 inline std::array<std::uint8_t, 4> BgraAt(const CPictureImage& picture, std::uint32_t x, std::uint32_t y) {
     const std::uint8_t* p = picture.Pixels().data() + (picture.Height() - 1 - y) * picture.Stride() + x * 4;
     return {p[0], p[1], p[2], p[3]};
-}
-
-inline std::span<const std::uint8_t> Bytes(const std::vector<std::uint8_t>& v) {
-    return v;
 }
 
 // Loads `rounds` damaged copies of a good file (bytes overwritten, cut off, or

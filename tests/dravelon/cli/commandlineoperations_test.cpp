@@ -8,7 +8,7 @@
 #include "dravelon/cli/commandlineprocessor.h"
 #include "dravelon/cli/systemdrivecatalog.h"
 #include "platform/filesystem.h"
-#include "platform/testdevicesystem.h"
+#include "platform/testing/testdevicesystem.h"
 #include "support/diskimage.h"
 #include "support/fakeoperation.h"
 #include "support/tempdir.h"

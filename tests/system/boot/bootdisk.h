@@ -95,7 +95,6 @@ public:
                            std::uint32_t sectors);
 
     const std::string& Path() const { return m_path; }
-    const DiskLayout& Layout() const { return m_layout; }
     std::uint64_t TotalSectors() const;
 
     // The file system as mtools addresses it: "image@@offset".

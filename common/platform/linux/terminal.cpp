@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/terminal.h"
 
+#include "platform/linux/fulltransfer.h"
+
 #include <cerrno>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -21,17 +23,13 @@ int TerminalColumns(int fd) {
 }
 
 bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
+    const TransferResult result = WriteFully(fd, text.data(), text.size());
+    if (result.Complete(text.size())) {
+        return true;
     }
-    return true;
+    // A descriptor that takes nothing more without a failure is as good as full.
+    errno = result.error != 0 ? result.error : EIO;
+    return false;
 }
 
 ReadLineResult ReadLine(int fd, std::string& line, const std::function<bool()>& stop) {
@@ -51,6 +49,8 @@ ReadLineResult ReadLine(int fd, std::string& line, const std::function<bool()>& 
         if (count <= 0) {
             continue;
         }
+        // One byte, by hand rather than as a full transfer: a read that a signal
+        // breaks goes back to asking `stop`, which a full transfer would not.
         char c = 0;
         const ssize_t got = ::read(fd, &c, 1);
         if (got < 0) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/devicemonitor.h"
+#include "platform/linux/devicemonitor.h"
 
 #include <cerrno>
 #include <libudev.h>

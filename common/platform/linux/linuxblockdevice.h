@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/blockdevice.h"
+#include "platform/uniquefd.h"
 
 #include <memory>
 #include <string>
@@ -40,20 +41,21 @@ public:
                              std::uint32_t head) override;
 
 private:
-    LinuxBlockDevice(std::string path, int fd, bool noMedium);
+    LinuxBlockDevice(std::string path, UniqueFd fd, bool noMedium);
     int Ioctl(unsigned long request, void* argument);
-    int OpenDirect(int& fd, int flags);
+    // Opens `fd` past the page cache on the device already open, unless it is open.
+    int OpenDirect(UniqueFd& fd, int flags);
     bool Bypasses(const void* buffer, std::size_t size, bool writing);
 
     std::string m_path;
     std::string m_sysfsPath; // of the device number, to notice when the device goes
-    int m_fd = -1;
+    UniqueFd m_fd;
     unsigned m_access = 0;             // kDeviceRead and/or kDeviceWrite, as opened
-    int m_directFd = -1;               // for reading past the page cache, opened on first use
-    int m_directWriteFd = -1;          // the same for writing
+    UniqueFd m_directFd;               // for reading past the page cache, opened on first use
+    UniqueFd m_directWriteFd;          // the same for writing
     bool m_directRefused = false;      // bulk reads go through the page cache
     bool m_directWriteRefused = false; // bulk writes too
-    int m_lockFd = -1;
+    UniqueFd m_lockFd;                 // the exclusive claim of Lock
     unsigned m_floppyUnit = 0;
     bool m_noMedium = false;
     std::uint64_t m_position = 0;

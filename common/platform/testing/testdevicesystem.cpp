@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/testdevicesystem.h"
+#include "platform/testing/testdevicesystem.h"
 
 #include "platform/file.h"
 

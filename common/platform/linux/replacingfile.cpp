@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/replacingfile.h"
 
+#include "platform/uniquefd.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -48,18 +50,16 @@ bool ReplacingFile::Open(const std::string& path) {
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
         std::string candidate = m_path + suffix;
-        int fd;
-        do {
-            fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0) {
-            if (errno == EEXIST) {
+        // Claimed under a name nobody else has; written through m_file below.
+        UniqueFd claim;
+        if (int error = OpenRetrying(candidate, O_WRONLY | O_CREAT | O_EXCL, claim, 0666); error != 0) {
+            if (error == EEXIST) {
                 continue;
             }
-            m_error = errno;
+            m_error = error;
             return false;
         }
-        ::close(fd);
+        claim.Reset();
         m_tempPath = candidate;
         if (exists) {
             ::chmod(candidate.c_str(), old.st_mode & 07777);

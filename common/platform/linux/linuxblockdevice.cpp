@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linuxblockdevice.h"
+#include "platform/linux/linuxblockdevice.h"
+
+#include "platform/linux/fulltransfer.h"
 
 #include <cerrno>
 #include <climits>
@@ -20,21 +22,6 @@ namespace platform {
 
 namespace {
 
-int OpenRetrying(const char* path, int flags) {
-    int fd;
-    do {
-        fd = ::open(path, flags);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-void CloseQuietly(int& fd) {
-    if (fd >= 0) {
-        ::close(fd);
-        fd = -1;
-    }
-}
-
 // A buffer aligned for direct I/O, freed with the scope.
 struct AlignedBuffer {
     void* data = nullptr;
@@ -48,44 +35,22 @@ struct AlignedBuffer {
     AlignedBuffer& operator=(const AlignedBuffer&) = delete;
 };
 
-// Positioned read of `size` bytes, completing short reads; `done` counts what arrived.
-int ReadFully(int fd, std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) {
-    auto* out = static_cast<unsigned char*>(buffer);
-    done = 0;
-    while (done < size) {
-        ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
+// Positioned read of `size` bytes; `done` counts what arrived (less at the end
+// of the device or before a failure).
+int ReadDevice(const UniqueFd& fd, std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) {
+    const TransferResult result = ReadFullyAt(fd.Get(), offset, buffer, size);
+    done = result.done;
+    return result.error;
 }
 
-int WriteFully(int fd, std::uint64_t offset, const void* buffer, std::size_t size) {
-    const auto* in = static_cast<const unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::pwrite(fd, in + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        if (n == 0) {
-            // The end of the device: nothing more fits.
-            return ENOSPC;
-        }
-        done += static_cast<std::size_t>(n);
+// Positioned write of all `size` bytes: 0 or the errno value.
+int WriteDevice(const UniqueFd& fd, std::uint64_t offset, const void* buffer, std::size_t size) {
+    const TransferResult result = WriteFullyAt(fd.Get(), offset, buffer, size);
+    if (result.error != 0) {
+        return result.error;
     }
-    return 0;
+    // Short of the end of the data: the end of the device, where nothing more fits.
+    return result.done == size ? 0 : ENOSPC;
 }
 
 int AccessFlags(unsigned access) {
@@ -97,8 +62,8 @@ int AccessFlags(unsigned access) {
 
 } // namespace
 
-LinuxBlockDevice::LinuxBlockDevice(std::string path, int fd, bool noMedium)
-    : m_path(std::move(path)), m_fd(fd), m_noMedium(noMedium) {}
+LinuxBlockDevice::LinuxBlockDevice(std::string path, UniqueFd fd, bool noMedium)
+    : m_path(std::move(path)), m_fd(std::move(fd)), m_noMedium(noMedium) {}
 
 LinuxBlockDevice::~LinuxBlockDevice() {
     Close();
@@ -113,11 +78,10 @@ int LinuxBlockDevice::Open(const std::string& path, unsigned access, std::unique
     if (!S_ISBLK(st.st_mode)) {
         return ENOTBLK;
     }
-    const int flags = AccessFlags(access) | O_CLOEXEC;
+    const int flags = AccessFlags(access);
     bool noMedium = false;
-    int fd = OpenRetrying(path.c_str(), flags);
-    if (fd < 0) {
-        int error = errno;
+    UniqueFd fd;
+    if (int error = OpenRetrying(path, flags, fd); error != 0) {
         // Removable drives refuse an ordinary open without a medium (a floppy
         // drive answers ENXIO). Opened without waiting for one, the drive can
         // still be asked about and then says that no medium is there.
@@ -125,18 +89,17 @@ int LinuxBlockDevice::Open(const std::string& path, unsigned access, std::unique
         if (!missingMedium || (access & kDeviceWrite)) {
             return missingMedium ? ENOMEDIUM : error;
         }
-        fd = OpenRetrying(path.c_str(), flags | O_NONBLOCK);
-        if (fd < 0) {
+        if (OpenRetrying(path, flags | O_NONBLOCK, fd) != 0) {
             return error;
         }
         noMedium = true;
     }
-    auto opened = std::unique_ptr<LinuxBlockDevice>(new LinuxBlockDevice(path, fd, noMedium));
+    ::posix_fadvise(fd.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    auto opened = std::unique_ptr<LinuxBlockDevice>(new LinuxBlockDevice(path, std::move(fd), noMedium));
     opened->m_sysfsPath =
         "/sys/dev/block/" + std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev));
     opened->m_floppyUnit = minor(st.st_rdev) & 3;
     opened->m_access = access;
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     device = std::move(opened);
     return 0;
 }
@@ -144,22 +107,18 @@ int LinuxBlockDevice::Open(const std::string& path, unsigned access, std::unique
 int LinuxBlockDevice::Ioctl(unsigned long request, void* argument) {
     int rc;
     do {
-        rc = ::ioctl(m_fd, request, argument);
+        rc = ::ioctl(m_fd.Get(), request, argument);
     } while (rc < 0 && errno == EINTR);
     return rc < 0 ? errno : 0;
 }
 
-int LinuxBlockDevice::OpenDirect(int& fd, int flags) {
-    if (fd < 0) {
-        // Reopening the descriptor through /proc reaches the very device already
-        // open, even if its node has been replaced since.
-        std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-        fd = OpenRetrying(self.c_str(), flags | O_DIRECT | O_CLOEXEC);
-        if (fd < 0) {
-            return errno;
-        }
+int LinuxBlockDevice::OpenDirect(UniqueFd& fd, int flags) {
+    if (fd.Valid()) {
+        return 0;
     }
-    return 0;
+    // Reopening the descriptor through /proc reaches the very device already
+    // open, even if its node has been replaced since.
+    return OpenRetrying("/proc/self/fd/" + std::to_string(m_fd.Get()), flags | O_DIRECT, fd);
 }
 
 // Whole aligned blocks, as a transfer moves them, bypass the page cache. A disk
@@ -188,12 +147,12 @@ bool LinuxBlockDevice::Bypasses(const void* buffer, std::size_t size, bool writi
 int LinuxBlockDevice::Read(void* buffer, std::size_t size, std::size_t& done) {
     int error = EINVAL;
     if (Bypasses(buffer, size, false)) {
-        error = ReadFully(m_directFd, m_position, buffer, size, done);
+        error = ReadDevice(m_directFd, m_position, buffer, size, done);
         // EINVAL: the device or its driver takes no direct I/O after all.
         m_directRefused = error == EINVAL;
     }
     if (error == EINVAL) {
-        error = ReadFully(m_fd, m_position, buffer, size, done);
+        error = ReadDevice(m_fd, m_position, buffer, size, done);
     }
     m_position += done;
     return error;
@@ -209,7 +168,7 @@ int LinuxBlockDevice::ReadDirect(void* buffer, std::size_t size, std::size_t& do
     if (!bounce.data) {
         return ENOMEM;
     }
-    int error = ReadFully(m_directFd, m_position, bounce.data, size, done);
+    int error = ReadDevice(m_directFd, m_position, bounce.data, size, done);
     std::memcpy(buffer, bounce.data, done);
     m_position += done;
     return error;
@@ -218,12 +177,12 @@ int LinuxBlockDevice::ReadDirect(void* buffer, std::size_t size, std::size_t& do
 int LinuxBlockDevice::Write(const void* buffer, std::size_t size) {
     int error = EINVAL;
     if (Bypasses(buffer, size, true)) {
-        error = WriteFully(m_directWriteFd, m_position, buffer, size);
+        error = WriteDevice(m_directWriteFd, m_position, buffer, size);
         // EINVAL: the device or its driver takes no direct I/O after all.
         m_directWriteRefused = error == EINVAL;
     }
     if (error == EINVAL) {
-        error = WriteFully(m_fd, m_position, buffer, size);
+        error = WriteDevice(m_fd, m_position, buffer, size);
     }
     if (error == 0) {
         m_position += size;
@@ -232,11 +191,11 @@ int LinuxBlockDevice::Write(const void* buffer, std::size_t size) {
 }
 
 int LinuxBlockDevice::ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) {
-    return ReadFully(m_fd, offset, buffer, size, done);
+    return ReadDevice(m_fd, offset, buffer, size, done);
 }
 
 int LinuxBlockDevice::WriteAt(std::uint64_t offset, const void* buffer, std::size_t size) {
-    return WriteFully(m_fd, offset, buffer, size);
+    return WriteDevice(m_fd, offset, buffer, size);
 }
 
 int LinuxBlockDevice::Seek(std::uint64_t offset) {
@@ -254,24 +213,16 @@ int LinuxBlockDevice::Skip(std::uint64_t bytes) {
 int LinuxBlockDevice::Flush() {
     int rc;
     do {
-        rc = ::fsync(m_fd);
+        rc = ::fsync(m_fd.Get());
     } while (rc != 0 && errno == EINTR);
     return rc == 0 ? 0 : errno;
 }
 
 int LinuxBlockDevice::Close() {
-    CloseQuietly(m_directFd);
-    CloseQuietly(m_directWriteFd);
-    CloseQuietly(m_lockFd);
-    if (m_fd < 0) {
-        return 0;
-    }
-    int fd = std::exchange(m_fd, -1);
-    // close() is not retried on EINTR: the descriptor is released either way.
-    if (::close(fd) != 0 && errno != EINTR) {
-        return errno;
-    }
-    return 0;
+    m_directFd.Reset();
+    m_directWriteFd.Reset();
+    m_lockFd.Reset();
+    return m_fd.Close();
 }
 
 int LinuxBlockDevice::Size(std::uint64_t& bytes) {
@@ -291,17 +242,16 @@ int LinuxBlockDevice::RereadPartitions() {
 }
 
 int LinuxBlockDevice::Lock() {
-    if (m_lockFd >= 0) {
+    if (m_lockFd.Valid()) {
         return 0;
     }
     // An exclusive open is refused while the volume is mounted or claimed by
     // another exclusive user; holding it keeps others from mounting it.
-    m_lockFd = OpenRetrying(m_path.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC | O_NONBLOCK);
-    return m_lockFd < 0 ? errno : 0;
+    return OpenRetrying(m_path, O_RDONLY | O_EXCL | O_NONBLOCK, m_lockFd);
 }
 
 int LinuxBlockDevice::Unlock() {
-    CloseQuietly(m_lockFd);
+    m_lockFd.Reset();
     return 0;
 }
 
@@ -314,7 +264,7 @@ bool LinuxBlockDevice::StillPresent() const {
         return true;
     }
     std::uint64_t bytes = 0;
-    return ::ioctl(m_fd, BLKGETSIZE64, &bytes) == 0 && bytes > 0;
+    return ::ioctl(m_fd.Get(), BLKGETSIZE64, &bytes) == 0 && bytes > 0;
 }
 
 int LinuxBlockDevice::FloppyGetParameters(FloppyParameters& parameters) {
@@ -364,9 +314,9 @@ int LinuxBlockDevice::FloppyFormatByDriver(const FloppyParameters& parameters, s
                                            std::uint32_t head) {
     // The driver formats only through the device's sole open descriptor: the
     // claim of Lock is given up for the request and taken again afterwards.
-    CloseQuietly(m_directFd);
-    const bool locked = m_lockFd >= 0;
-    CloseQuietly(m_lockFd);
+    m_directFd.Reset();
+    const bool locked = m_lockFd.Valid();
+    m_lockFd.Reset();
     floppy_struct g{};
     g.size = parameters.totalSectors;
     g.sect = parameters.sectorsPerTrack;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linuxdevicesystem.h"
+#include "platform/linux/linuxdevicesystem.h"
 
-#include "platform/linuxblockdevice.h"
-#include "platform/mountinfo.h"
-#include "platform/sysfs.h"
+#include "platform/linux/linuxblockdevice.h"
+#include "platform/linux/mountinfo.h"
+#include "platform/linux/sysfs.h"
+#include "platform/uniquefd.h"
 
 #include <blkid/blkid.h>
 #include <cerrno>
@@ -151,15 +152,8 @@ int LinuxDeviceSystem::Describe(const std::string& path, BlockDeviceFacts& facts
 bool LinuxDeviceSystem::MayRead(const std::string& path) {
     // Permissions alone do not tell (a device cgroup or a security module may
     // still refuse): try it. Without waiting, a drive without medium opens too.
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    return true;
+    UniqueFd fd;
+    return OpenRetrying(path, O_RDONLY | O_NONBLOCK, fd) == 0;
 }
 
 int LinuxDeviceSystem::Open(const std::string& path, unsigned access, std::unique_ptr<BlockDevice>& device) {
@@ -171,19 +165,15 @@ int LinuxDeviceSystem::ProbeVolume(const std::string& path, VolumeFacts& facts) 
     // The probe gets a descriptor of ours: left to open the device itself, the
     // library reopens a floppy drive and leaves its first descriptor open, which
     // keeps the floppy driver from formatting.
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return errno;
+    UniqueFd fd;
+    if (int error = OpenRetrying(path, O_RDONLY, fd); error != 0) {
+        return error;
     }
-    blkid_probe probe = blkid_new_probe();
-    if (!probe || blkid_probe_set_device(probe, fd, 0, 0) != 0) {
-        if (probe) {
-            blkid_free_probe(probe);
-        }
-        ::close(fd);
+    // Declared after the descriptor, so that the probe is freed before it closes.
+    std::unique_ptr<blkid_struct_probe, decltype(&blkid_free_probe)> owned(blkid_new_probe(),
+                                                                           &blkid_free_probe);
+    blkid_probe probe = owned.get();
+    if (!probe || blkid_probe_set_device(probe, fd.Get(), 0, 0) != 0) {
         return EIO;
     }
     blkid_probe_enable_superblocks(probe, 1);
@@ -203,8 +193,6 @@ int LinuxDeviceSystem::ProbeVolume(const std::string& path, VolumeFacts& facts) 
         facts.uuid = value("UUID");
         facts.partitionTableType = value("PTTYPE");
     }
-    blkid_free_probe(probe);
-    ::close(fd);
     if (rc < 0 && rc != -2) {
         return EIO;
     }
