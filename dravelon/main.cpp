@@ -3,6 +3,7 @@
 // runs one command-line operation; until the window exists, everything else
 // prints the command-line help.
 #include "core/bzip2/parallelcompressor.h"
+#include "core/download/downloaddecoders.h"
 #include "core/errors/stringtable.h"
 #include "core/frontend/uitext.h"
 #include "core/settings/settings.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     CStringTable::Install(DravelonStringTable());
     // Compressed image files are written on all cores.
     InstallParallelBzip2Compressor();
+    // Downloaded disk images (.img.xz, .zip, ...) are written as they come.
+    InstallDownloadDecoders();
     // The drives of this machine; everything that lists or opens drives is
     // handed this one.
     platform::LinuxDeviceSystem devices;

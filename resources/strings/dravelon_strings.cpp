@@ -161,6 +161,10 @@ constexpr SharedMessageNumber kShared[] = {
     {Msg::DifferingSectorsTitle, 4820},
     {Msg::DifferingSectorsColumns, 4821},
     {Msg::SectorRunText, 4822},
+    {Msg::WrittenSoFar, 4823},
+    {Msg::WrittenSoFarOfUnknown, 4824},
+    {Msg::ImageLargerThanDisk, 4825},
+    {Msg::VerifyMismatch, 4826},
 
     // Command line (main program only).
     {Msg::OnlyContainerFiles, 4530},

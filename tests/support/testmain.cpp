@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/bzip2/parallelcompressor.h"
+#include "core/download/downloaddecoders.h"
 #include "core/errors/stringtable.h"
 
 #include <clocale>
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
     CStringTable::Install(DravelonStringTable());
     // Compressed image files are written as the main program writes them.
     InstallParallelBzip2Compressor();
+    // Compressed raw images are read as the main program reads them.
+    InstallDownloadDecoders();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -23,6 +23,8 @@ public:
     int Open(const std::string& path) override;
     int Read(void* buffer, std::size_t capacity, std::size_t& delivered) override;
     std::optional<std::uint64_t> Size() const override { return std::nullopt; }
+    // The parallel reader reads ahead: the bytes it has taken.
+    std::uint64_t InputConsumed() const override { return m_sourcePosition; }
 
 private:
     class LibraryStream;

@@ -44,6 +44,10 @@ public:
 
     // Bytes delivered so far.
     std::uint64_t Delivered() const { return m_delivered; }
+    // How far the compressed file has been read, and its size: for a guess at
+    // the whole where no size is recorded.
+    virtual std::uint64_t InputConsumed() const = 0;
+    virtual std::uint64_t InputSize() const = 0;
     const CErrorInfo& Error() const { return m_error; }
 
 protected:

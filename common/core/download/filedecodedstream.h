@@ -15,6 +15,9 @@ class FileDecodedStream : public DecodedStream {
 public:
     explicit FileDecodedStream(SourceFormat format) : m_format(format) {}
 
+    std::uint64_t InputConsumed() const override { return InputOffset(); }
+    std::uint64_t InputSize() const override { return m_fileSize; }
+
 protected:
     // Bytes read from the file at a time.
     static constexpr std::size_t kInputChunk = 1u << 20;

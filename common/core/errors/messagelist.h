@@ -175,4 +175,12 @@ inline constexpr char kWordedByEachProgram[] = "";
                "produce. The archive is damaged or was made to exhaust the disk.")                           \
     X(DifferingSectorsTitle, "Differing Sectors")                                                            \
     X(DifferingSectorsColumns, "Sectors\tOffset")                                                            \
-    X(SectorRunText, "%s - %s")
+    X(SectorRunText, "%s - %s")                                                                              \
+    X(WrittenSoFar, "%s of %s had been written to %s when the write stopped.")                               \
+    X(WrittenSoFarOfUnknown, "%s had been written to %s when the write stopped.")                            \
+    X(ImageLargerThanDisk,                                                                                   \
+      "The image in %s is larger than %s (%s): the disk was written to its end, and the rest "               \
+      "of the image did not fit.")                                                                           \
+    X(VerifyMismatch,                                                                                        \
+      "Reading %s back after the write found sectors that differ from what was written: the "                \
+      "disk does not hold the image. It may be faulty, or smaller than it claims to be.")

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/frontend/differingsectors.h"
 #include "core/image/imagefile.h"
 #include "core/tasks/taskfrontend.h"
 #include "core/tasks/taskoutcome.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -16,6 +18,9 @@ struct WriteDiskRequest {
     // Ask, when the ConfirmWrite setting is on, before the drive is overwritten
     // (the window); the command line does not ask.
     bool confirmOverwrite = true;
+    // Read the disk back after writing and compare it with what was written;
+    // nothing: as the VerifyWriteDisk setting says.
+    std::optional<bool> verify;
 };
 
 // Writing an image file onto a disk drive, start to end: reading the image's
@@ -31,6 +36,10 @@ public:
 
     // The image file with its facts, once they have been read.
     const CImageFile& Image() const { return m_image; }
+    // After a write whose read-back differed: the sectors that do not hold
+    // what was written (already shown in the failure's message; a window may
+    // list them).
+    const DifferingSectors& Differing() const { return m_differing; }
 
 private:
     bool ReadImage(const std::string& path);
@@ -38,4 +47,5 @@ private:
 
     TaskFrontEnd m_frontEnd;
     CImageFile m_image;
+    DifferingSectors m_differing;
 };
