@@ -7,6 +7,7 @@
 #include "core/errors/stringtable.h"
 #include "core/frontend/uitext.h"
 #include "core/settings/settings.h"
+#include "dravelon/bootdisk/bootdiskcommand.h"
 #include "dravelon/cli/climessages.h"
 #include "dravelon/cli/commandline.h"
 #include "dravelon/cli/helptext.h"
@@ -51,6 +52,9 @@ int main(int argc, char** argv) {
     LoadLastFileExt(settings);
     LoadSettings(settings);
 
+    if (first == "--boot-disk") {
+        return RunBootDiskCommandLine(arguments, settings, devices);
+    }
     if (IsSwitchArgument(first)) {
         return RunCommandLine(arguments, settings, devices);
     }

@@ -30,5 +30,9 @@ bool SameFile(const std::string& a, const std::string& b);
 // The path with symbolic links and "." and ".." resolved; the path unchanged
 // when it does not exist.
 std::string ResolvedPath(const std::string& path);
+// The name of the entry of `folder` that is spelt `name` without regard to
+// ASCII case: `name` itself when it exists, else the first other spelling in
+// the folder's order; empty when the folder holds none.
+std::string FindInFolderIgnoringCase(const std::string& folder, const std::string& name);
 
 } // namespace platform

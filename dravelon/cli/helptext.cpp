@@ -42,6 +42,20 @@ constexpr UsageRow kOptions[] = {
     {"--help", "show this text"},
     {"--version", "show the program's version"},
     {"--list-drives", "list the drives to give after \"/i\" and \"/o\""},
+    {"--boot-disk", "make a USB flash drive bootable (below)"},
+};
+
+constexpr const char* kBootDiskHelp[] = {
+    "",
+    "  --boot-disk <drive> --files <folder> [--size <MiB>] [--fat 12|16|32] [--yes] [--any-bus]",
+    "",
+    "Makes the USB flash drive <drive> (\"/dev/sdb\", \"PhysicalDrive1\") bootable: one active partition of",
+    "<MiB> MiB (default: the whole drive; at most 32 GB) with a FAT12, FAT16 or FAT32 file system",
+    "(default: FAT16, below 16 MiB FAT12), our boot code, and the NT, MS-DOS or IBM PC-DOS system files",
+    "found in <folder>. ALL data on the drive is destroyed. Questions are asked on the terminal, and",
+    "answered No when there is none; --yes answers them Yes. Only drives on a USB bus are accepted:",
+    "--any-bus accepts the named drive on any bus (a card reader, a loop device). The disk of the",
+    "running system is always refused.",
 };
 
 void AppendColumns(std::string& text, const char* left, const char* right, std::size_t width) {
@@ -78,6 +92,10 @@ std::string CommandLineHelpText() {
     const std::size_t optionWidth = WidestLabel(kOptions);
     for (const UsageRow& row : kOptions) {
         AppendColumns(text, row.label, row.syntax, optionWidth);
+    }
+    for (const char* line : kBootDiskHelp) {
+        text += line;
+        text += '\n';
     }
     return text;
 }

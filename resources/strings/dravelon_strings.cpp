@@ -204,6 +204,23 @@ constexpr OwnMessage kOwn[] = {
     {4691, "All data currently on %s will be destroyed.\nDo you want to continue?"},
     {4692, "Minimum partition size is %s."},
     {4693, "Maximum partition size is %s."},
+    {4694, "%s is too small to hold a boot partition."},
+    {4695, "The boot files under %s need %s, but the partition holds only %s."},
+    {4696, "Partitioning %s"},
+    {4697, "Installing boot code on %s"},
+    {4698, "Copying boot files to %s"},
+    {4699, "There is not enough room on %s for %s."},
+    {4700, "The root directory on %s has no free entry for %s."},
+    {4701, "%s is too large for a FAT file system."},
+    {4702, "A %s file system does not fit a partition of %s."},
+    {4703, "The partition on %s has not been formatted."},
+    {4704, "The partition type 0x%02X on %s is no FAT file system."},
+    {4705, "The partition reaches past the end of %s."},
+    {4706, "%s needs a value."},
+    {4707, "%s is not a valid value for %s."},
+    {4708, "%s is a partition. Boot disks are made on whole drives (such as /dev/sdb)."},
+    {4709, "%s is not on a USB bus. Name it together with --any-bus to make it bootable all the same."},
+    {4710, "Answered Yes (--yes)."},
 };
 
 constexpr auto kEntries = ComposeStringTable(kShared, kOwn);

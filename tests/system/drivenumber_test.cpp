@@ -8,7 +8,7 @@
 #include "core/drive/diskdrive.h"
 #include "dravelonprogram.h"
 #include "loopdevice.h"
-#include "platform/linuxdevicesystem.h"
+#include "platform/linux/linuxdevicesystem.h"
 #include "support/diskimage.h"
 #include "support/tempdir.h"
 

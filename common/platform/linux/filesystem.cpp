@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <memory>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -71,6 +73,26 @@ bool SameFile(const std::string& a, const std::string& b) {
 std::string ResolvedPath(const std::string& path) {
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
     return resolved ? std::string(resolved.get()) : path;
+}
+
+std::string FindInFolderIgnoringCase(const std::string& folder, const std::string& name) {
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    if (PathExists(base + name)) {
+        return name;
+    }
+    struct DirCloser {
+        void operator()(DIR* dir) const { ::closedir(dir); }
+    };
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.empty() ? "." : folder.c_str()));
+    if (!dir) {
+        return {};
+    }
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+            return entry->d_name;
+        }
+    }
+    return {};
 }
 
 } // namespace platform

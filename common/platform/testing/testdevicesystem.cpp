@@ -64,6 +64,12 @@ public:
         if (offset + size > m_device->facts.sizeBytes) {
             return ENOSPC;
         }
+        if (size != 0) {
+            const auto bad = m_device->unwritable.lower_bound(offset / m_device->sectorSize);
+            if (bad != m_device->unwritable.end() && *bad <= (offset + size - 1) / m_device->sectorSize) {
+                return EIO;
+            }
+        }
         if (!m_device->lostWrites.empty()) {
             return WriteKeepingLost(offset, static_cast<const std::uint8_t*>(buffer), size);
         }

@@ -31,6 +31,7 @@ public:
         std::uint32_t sectorSize = 512;
 
         std::set<std::uint64_t> unreadable; // sectors whose reads fail with EIO
+        std::set<std::uint64_t> unwritable; // sectors whose writes fail with EIO (nothing is written)
         bool writeProtected = false;        // opening for writing fails with EROFS
         int writeError = 0;                 // every write fails with this errno
         std::set<std::uint64_t> lostWrites; // sectors whose writes succeed but never reach the medium
