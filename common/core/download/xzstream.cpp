@@ -15,6 +15,8 @@ constexpr std::uint64_t kThreadingMemory = 96u << 20;
 // The index of even a huge file is a few megabytes.
 constexpr std::uint64_t kIndexMemory = 64u << 20;
 constexpr std::size_t kIndexChunk = 64u << 10;
+// How far from the end a stream footer is looked for behind padding.
+constexpr std::uint64_t kFooterSearch = 64u << 10;
 
 } // namespace
 
@@ -34,6 +36,24 @@ int XzStream::FailCode(int result, lzma_ret ret) {
     default:
         return FailCorrupt(result);
     }
+}
+
+bool XzStream::EndsInFooter() {
+    // Every xz stream ends in a footer whose last two bytes are "YZ"; stream
+    // padding after it is whole groups of four zero bytes. Padding longer than
+    // the tail looked at is taken as no footer.
+    const std::uint64_t size = FileSize();
+    std::vector<std::uint8_t> tail(static_cast<std::size_t>(std::min<std::uint64_t>(size, kFooterSearch)));
+    if (m_file.ReadAt(size - tail.size(), tail.data(), tail.size()) !=
+        static_cast<std::int64_t>(tail.size())) {
+        return false;
+    }
+    std::size_t end = tail.size();
+    while (end >= 4 && (size - (tail.size() - end)) % 4 == 0 && tail[end - 1] == 0 && tail[end - 2] == 0 &&
+           tail[end - 3] == 0 && tail[end - 4] == 0) {
+        end -= 4;
+    }
+    return end >= 2 && tail[end - 2] == 'Y' && tail[end - 1] == 'Z';
 }
 
 // The index records every block's sizes; liblzma finds it (and those of
@@ -65,6 +85,12 @@ int XzStream::ReadIndex() {
     }
     lzma_end(&info);
     if (ret != LZMA_STREAM_END) {
+        // A file that began as xz but does not end in a stream footer was
+        // most likely cut off on its way here.
+        if ((ret == LZMA_DATA_ERROR || ret == LZMA_FORMAT_ERROR) && !EndsInFooter()) {
+            m_failed = true;
+            return FailTruncated(-2);
+        }
         return FailCode(-2, ret);
     }
     m_size = lzma_index_uncompressed_size(index);

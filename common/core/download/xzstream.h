@@ -22,6 +22,7 @@ public:
 
 private:
     int ReadIndex();
+    bool EndsInFooter();
     int FailCode(int result, lzma_ret ret);
 
     lzma_stream m_stream = LZMA_STREAM_INIT;

@@ -96,7 +96,8 @@ public:
     int ReadInfo();
 
     // Prepares reading the data region from its start. With `buffer`, also
-    // allocates a block buffer of the block size for the caller.
+    // allocates a block buffer of the block size for the caller. A compressed
+    // raw image is refused: its sectors come from its decoder.
     int BeginRead(std::vector<std::uint8_t>* buffer);
     // Reads up to `size` bytes. Fails when the data region ends before the
     // sectors to process were all delivered, and, for a compressed stream read to

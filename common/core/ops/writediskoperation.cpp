@@ -119,7 +119,8 @@ int WriteDiskOperation::RunDisk(OperationContext& context) {
     if (OpenDriveForWriting(m_drive) != 0) {
         return ReportFailure(context, m_drive.Error(), -2);
     }
-    if (m_image.BeginRead(nullptr) != 0) {
+    // A compressed raw image is read by its decoder, not by the image file.
+    if (!IsCompressedSource(m_image.Source()) && m_image.BeginRead(nullptr) != 0) {
         return ReportFailure(context, m_image.Error(), -3);
     }
     bool toTheEnd = false;
@@ -231,7 +232,7 @@ int WriteDiskOperation::RunFloppyPass(OperationContext& context, Pass pass) {
     if (OpenDriveForWriting(m_drive) != 0) {
         return ReportFailure(context, m_drive.Error(), -12);
     }
-    if (m_image.BeginRead(nullptr) != 0) {
+    if (!IsCompressedSource(m_image.Source()) && m_image.BeginRead(nullptr) != 0) {
         return ReportFailure(context, m_image.Error(), -13);
     }
     bool toTheEnd = false;

@@ -159,6 +159,14 @@ TEST_F(DecodersTest, DamagedFilesFailWithAMessageSayingSo) {
             EXPECT_TRUE(result.openResult != 0 || result.readResult != 0);
             EXPECT_NE(result.error.find("is damaged"), std::string::npos) << result.error;
             EXPECT_NE(result.error.find(path), std::string::npos) << result.error;
+            // A stream cut short says so, however far its decoder gets (xz
+            // finds it before decoding, where its index should be).
+            if (cut && std::string_view(c.name) != "zip") {
+                EXPECT_NE(result.error.find("the file ends before its " + std::string(c.name) +
+                                            " data are complete"),
+                          std::string::npos)
+                    << result.error;
+            }
         }
     }
 }
