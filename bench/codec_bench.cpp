@@ -2,6 +2,7 @@
 // Throughput of the codec kernels on the reference sample: RLE encode and decode,
 // CRC-32, and bzip2 writing and reading a stream through a file.
 #include "core/bzip2/parallelcompressor.h"
+#include "core/bzip2/paralleldecompressor.h"
 #include "core/codec/bzip2.h"
 #include "core/codec/crc32.h"
 #include "core/codec/rlecoding.h"
@@ -141,9 +142,11 @@ void BM_Bzip2Write(benchmark::State& state) {
     SetBzip2CompressorFactory(nullptr);
 }
 
+// Read with the parallel reader, as both programs read.
 void BM_Bzip2Read(benchmark::State& state) {
     const auto& sample = Sample();
     std::string path = TempPath();
+    SetBzip2DecompressorFactory(&MakeParallelBzip2Decompressor);
     {
         CBZip2 bz;
         bz.Open(path, CCompression::kCodecWrite);
@@ -168,6 +171,7 @@ void BM_Bzip2Read(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBzip2Size));
     std::remove(path.c_str());
+    SetBzip2DecompressorFactory(nullptr);
 }
 
 } // namespace

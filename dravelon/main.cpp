@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start-up of the main program. A first argument that is a switch ("/ftf")
-// runs one command-line operation; until the window exists, everything else
-// prints the command-line help.
+// Start-up of the main program. Options that only inform answer at once; a
+// first argument that is a switch ("/ftf") runs one command-line operation;
+// anything else opens the window.
 #include "core/bzip2/parallelcompressor.h"
+#include "core/bzip2/paralleldecompressor.h"
 #include "core/download/downloaddecoders.h"
 #include "core/errors/stringtable.h"
 #include "core/frontend/uitext.h"
@@ -11,10 +12,11 @@
 #include "dravelon/cli/climessages.h"
 #include "dravelon/cli/commandline.h"
 #include "dravelon/cli/helptext.h"
-#include "dravelon/cli/runcommandline.h"
 #include "dravelon/listdrives.h"
 #include "dravelon/settings/settingsstore.h"
+#include "dravelon/startup/startup.h"
 #include "platform/linux/linuxdevicesystem.h"
+#include "platform/runtimefolder.h"
 
 #include <clocale>
 #include <cstdio>
@@ -24,8 +26,9 @@
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     CStringTable::Install(DravelonStringTable());
-    // Compressed image files are written on all cores.
+    // Compressed image files are written and read on all cores.
     InstallParallelBzip2Compressor();
+    InstallParallelBzip2Decompressor();
     // Downloaded disk images (.img.xz, .zip, ...) are written as they come.
     InstallDownloadDecoders();
     // The drives of this machine; everything that lists or opens drives is
@@ -46,23 +49,30 @@ int main(int argc, char** argv) {
     if (first == "--list-drives") {
         return ListDrives(stdout, stderr, devices);
     }
-
-    CSettings settings;
-    settings.Environment = GatherEnvironmentFacts(argc > 0 ? argv[0] : nullptr);
-    LoadLastFileExt(settings);
-    LoadSettings(settings);
-
+    // A boot disk made from a script; it reads the settings like a command line.
     if (first == "--boot-disk") {
+        CSettings settings;
+        settings.Environment = GatherEnvironmentFacts(argc > 0 ? argv[0] : nullptr);
+        LoadLastFileExt(settings);
+        LoadSettings(settings);
         return RunBootDiskCommandLine(arguments, settings, devices);
-    }
-    if (IsSwitchArgument(first)) {
-        return RunCommandLine(arguments, settings, devices);
     }
     if (first.starts_with("--")) {
         std::fprintf(stderr, "%s\n\n", UiTextNumber(kMsgUnknownOption, first).c_str());
         std::fputs(CommandLineHelpText().c_str(), stderr);
         return 0;
     }
-    std::fputs(CommandLineHelpText().c_str(), stdout);
-    return 0;
+
+    CSettings settings;
+    settings.Environment = GatherEnvironmentFacts(argc > 0 ? argv[0] : nullptr);
+    LoadLastFileExt(settings);
+    // Held as long as the program runs, so that other programs (an installer)
+    // can tell that it does; it has no part in the one-window rule.
+    platform::RuntimeLockFile running;
+    running.Lock("{B354101F-0A72-44d9-BB44-5429F1590C26}", platform::RuntimeLockFile::Mode::Shared);
+
+    if (IsSwitchArgument(first)) {
+        return StartCommandLine(argc, argv, arguments, settings, devices);
+    }
+    return StartWindow(argc, argv, arguments, settings, devices);
 }

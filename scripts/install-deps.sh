@@ -10,9 +10,12 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang-format
   # libraries of the shared code and the main program
   libbz2-dev libdivsufsort-dev libisal-dev libpugixml-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
-  libudev-dev libblkid-dev qt6-base-dev
+  libudev-dev libblkid-dev qt6-base-dev qt6-multimedia-dev
+  # the stub: GTK 3 (with GLib and GIO); the static archives it links come with
+  # the packages above and libstdc++'s with build-essential
+  libgtk-3-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev locales time
+  libgtest-dev libgmock-dev libbenchmark-dev locales time python3
   # the fuzz targets: clang with its sanitizer and libFuzzer runtime
   clang libclang-rt-14-dev
   # boot code and the tools that judge our output in system tests
@@ -22,6 +25,13 @@ packages=(
   libfuse3-dev fuse3 e2fsprogs mount
   # downloaded disk images: the decoders' libraries, and the tools that make the tests' files
   liblzma-dev libzstd-dev libzip-dev xz-utils zstd pigz zip
+  # the stub run as a recipient runs it: an X server without a screen, key
+  # presses, screenshots, a window manager for the dialogs' frames, pkexec for
+  # elevation, a private D-Bus for the session manager's test, a pty driver
+  xvfb xdotool imagemagick openbox pkexec dbus python3
+  # the windows on a real X server in tests and screenshots: fonts to draw with;
+  # the window benchmark's arithmetic
+  fonts-dejavu-core bc
 )
 
 missing=()

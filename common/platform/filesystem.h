@@ -13,6 +13,8 @@ namespace platform {
 bool PathExists(const std::string& path);
 // True when `path` names a regular file (not a folder, device or pipe).
 bool IsRegularFile(const std::string& path);
+// True when `path` names a folder.
+bool IsFolder(const std::string& path);
 // True when the file at `path` exists and this user may not write to it (its
 // permissions, or a read-only file system, forbid it).
 bool IsReadOnlyFile(const std::string& path);

@@ -8,9 +8,12 @@
 
 int RunCommandLine(const std::vector<std::string>& arguments, const CSettings& settings,
                    platform::DeviceSystem& devices) {
-    // Until the window exists every command line talks on the terminal; then a
-    // command line started without a terminal and with a display gets dialogs.
     TerminalUserInterface ui(TerminalStreams::Standard());
+    return RunCommandLine(arguments, settings, devices, ui);
+}
+
+int RunCommandLine(const std::vector<std::string>& arguments, const CSettings& settings,
+                   platform::DeviceSystem& devices, UserInterface& ui) {
     SystemDriveCatalog drives(settings, devices);
     CommandLineOperations operations(ui, drives, settings);
     CommandLineProcessor processor(ui, operations);

@@ -174,6 +174,34 @@ constexpr SharedMessageNumber kShared[] = {
 };
 
 constexpr OwnMessage kOwn[] = {
+    // Start-up, the main window and its dialogs (main program only).
+    {179, "Failed to open '%s'. Please check your installation."},
+    {191, "Please note that only the drives you may open are listed.\nTo read and write every drive, start "
+          "Dravelon as root, or ask your administrator to add you to the group \"disk\" (log in again "
+          "afterwards)."},
+    {1012, "Enter a description for the image file here."},
+    {1014, "Description for image file."},
+    {1016, "Create image file from disk drive."},
+    {1018, "Create disk drive from image file."},
+    {1191, "Get information for the selected disk drive."},
+    {1192, "Get information for the selected disk drive."},
+    {1225, "Location of image file to be written."},
+    {1226, "Location of image file to be read."},
+    {4560,
+     "Do you want to cancel the operation?\nA disk that is being written keeps what has been written so "
+     "far."},
+    {4561, "\"%s\" is not available in this version yet."},
+    {4562, "%s is not an image file: only files can be written to a disk drive."},
+    {4563,
+     "Dravelon cannot open its window: no display was found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+     "Start it from a desktop session, or use its command line (dravelon --help)."},
+    {4564, "Dravelon cannot open its window: the display %s cannot be reached."},
+    {4565, "%s is a settings file; the settings file editor is not available in this version yet."},
+    {4566, "%s is a folder, not an image file."},
+    {4567,
+     "There is no disk drive to choose. Only the drives you may open are listed: see the settings, or start "
+     "Dravelon with access to the disk devices."},
+
     // Command line (main program only).
     {4531, "%s does not name a disk drive.\nGive its device path (for example /dev/sdb) or its number (for "
            "example PhysicalDrive1)."},

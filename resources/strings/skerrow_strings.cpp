@@ -119,7 +119,63 @@ constexpr SharedMessageNumber kShared[] = {
     {Msg::ConfirmOverwrite, 4554},
 };
 
-constexpr auto kEntries = ComposeStringTable(kShared);
+constexpr OwnMessage kOwn[] = {
+    // Post actions.
+    {207, "The system needs to be restarted for the changes to take effect.\nDo you want to restart?"},
+    {208, "The system needs to be restarted for the changes to take effect."},
+    {209, "You need to log off for the changes to take effect.\nDo you want to log off?"},
+    {210, "You need to log off for the changes to take effect."},
+    {211, "The system needs to power off for the changes to take effect.\nDo you want to power off?"},
+    {212, "The system needs to power off for the changes to take effect."},
+
+    // The stub's start-up and wizard.
+    {4600, "%s is the Skerrow wizard alone. It runs only as the front of a self-extracting image file, which "
+           "Dravelon makes from a disk or an image file."},
+    {4601, "%s is not a self-extracting image file: it carries no wizard settings."},
+    {4602, "The application is not designed to run on this operating system."},
+    {4603, "%s holds an image of %s. The wizard has no window yet."},
+    {4604, "This will exit the Skerrow. Do you want to continue?"},
+    {4605, "%s was successfully created."},
+    {4606, "There is no disk drive to write the image file to."},
+    {4607, "Checking for updates is not available in this version of the Skerrow wizard. It goes on without "
+           "checking."},
+    {4608, "The system could not be restarted: %s"},
+    {4609, "The session could not be ended: %s"},
+    {4610, "The system could not be powered off: %s"},
+    {4611, "Disk drives:"},
+    {4612, "Your choice (1-%d):"},
+    {4613, "Please enter a number from 1 to %d."},
+    {4614, "Writing to disks needs administrator rights, and the wizard could not ask for them: %s\n\nIt "
+           "goes on without them and lists only the disks you may write to."},
+    {4615, "pkexec is not installed."},
+    {4616, "the session has no X display on which the administrator's window could be shown."},
+    {4617, "The wizard did not get administrator rights: they were refused, or pkexec could not ask for "
+           "them. It cannot write this image without them."},
+    {4618, "%s could not be started: %s"},
+
+    // Labels of the wizard's controls.
+    {4700, "< &Back"},
+    {4701, "&Next >"},
+    {4702, "&Cancel"},
+    {4703, "C&reate"},
+    {4704, "&Preview"},
+    {4705, "I &accept the terms in the license agreement"},
+    {4706, "I &do not accept the terms in the license agreement"},
+    {4707, "Connect to server and check for updates"},
+    {4708, "&%s..."},
+    {4709, "OK"},
+    {4710, "&Yes"},
+    {4711, "&No"},
+    {4712, "&Refresh the drive list"},
+    {4713, "Status"},
+    {4714, "Action:"},
+    {4715, "Completed:"},
+    {4716, "Speed:"},
+    {4717, "Time:"},
+    {4718, "Menu"},
+};
+
+constexpr auto kEntries = ComposeStringTable(kShared, kOwn);
 
 } // namespace
 

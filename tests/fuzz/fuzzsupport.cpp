@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuzzsupport.h"
 
+#include "core/bzip2/paralleldecompressor.h"
 #include "core/errors/stringtable.h"
 
 #include <algorithm>
@@ -49,6 +50,8 @@ private:
 void Setup() {
     std::setlocale(LC_ALL, "C");
     CStringTable::Install(DravelonStringTable());
+    // Compressed image files are read as both programs read them.
+    InstallParallelBzip2Decompressor();
 }
 
 const std::string& ScratchDir() {

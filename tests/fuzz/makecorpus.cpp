@@ -10,6 +10,7 @@
 #include "core/codec/rle.h"
 #include "core/codec/rlecoding.h"
 #include "core/errors/stringtable.h"
+#include "core/image/embeddedsettings.h"
 #include "core/image/imagecontainer.h"
 #include "core/image/imagefile.h"
 #include "core/settings/selfexesettings.h"
@@ -291,7 +292,8 @@ Bytes SelfExtractingFile() {
     s.MAINWINDOW_WINDOWTEXT = "Pick a drive.";
     s.ABOUTBOX_WINDOWTEXT = "About.";
     s.SESSIONRESTART = 3;
-    Check(s.WriteEmbedded(file, path.string(), c.trailer.SelfExeSettings, error) == 0, "exe settings");
+    Check(WriteEmbeddedSettings(file, path.string(), s, c.trailer.SelfExeSettings, error) == 0,
+          "exe settings");
     Check(AppendImageTrailer(file, path.string(), c.trailer, error) == 0 && file.Close(), "exe trailer");
     return Slurp(path);
 }

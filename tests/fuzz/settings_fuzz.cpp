@@ -6,6 +6,7 @@
 // same.
 #include "fuzzsupport.h"
 
+#include "core/image/embeddedsettings.h"
 #include "core/settings/selfexesettings.h"
 
 #include <string_view>
@@ -37,10 +38,10 @@ void CheckEmbeddedRoundTrip(CSelfExeSettings& read) {
                          platform::File::Disposition::OpenExisting));
     FileRegion section;
     CErrorInfo error;
-    FUZZ_CHECK_OK(read.WriteEmbedded(file, path, section, error), error.Text);
+    FUZZ_CHECK_OK(WriteEmbeddedSettings(file, path, read, section, error), error.Text);
     CSelfExeSettings again;
     again.SetKeepRaw(true);
-    FUZZ_CHECK_OK(again.ReadEmbedded(file, path, section, error), error.Text);
+    FUZZ_CHECK_OK(ReadEmbeddedSettings(file, path, section, again, error), error.Text);
     FUZZ_CHECK(again == read);
 }
 
@@ -75,7 +76,7 @@ DRAVELON_FUZZ_TARGET(embedded_settings) {
     CSelfExeSettings settings;
     settings.SetKeepRaw(true);
     CErrorInfo error;
-    const int result = settings.ReadEmbedded(file, path, section, error);
+    const int result = ReadEmbeddedSettings(file, path, section, settings, error);
     if (result != 0) {
         FUZZ_CHECK(result < 0 && !error.Text.empty());
         return 0;

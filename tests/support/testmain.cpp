@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/bzip2/parallelcompressor.h"
+#include "core/bzip2/paralleldecompressor.h"
 #include "core/download/downloaddecoders.h"
 #include "core/errors/stringtable.h"
 
@@ -10,8 +11,9 @@ int main(int argc, char** argv) {
     // Tests compare texts with a decimal point; the C locale gives them one.
     std::setlocale(LC_ALL, "C");
     CStringTable::Install(DravelonStringTable());
-    // Compressed image files are written as the main program writes them.
+    // Compressed image files are written and read as the main program does.
     InstallParallelBzip2Compressor();
+    InstallParallelBzip2Decompressor();
     // Compressed raw images are read as the main program reads them.
     InstallDownloadDecoders();
     ::testing::InitGoogleTest(&argc, argv);

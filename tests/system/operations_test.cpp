@@ -141,13 +141,19 @@ TEST_F(OperationsSystemTest, EveryKindReadCheckedConvertedAndWrittenBack) {
         EXPECT_EQ(ReadDevice(m_b->Path()), m_disk) << kind.file;
     }
 
-    // No stub program is appended to this build: a self-extracting file cannot
-    // be made, and none is left behind.
-    EXPECT_EQ(Run("/dtf /i " + m_a->Path() + " /o " + File("self.exe")), 0);
-    EXPECT_TRUE(Said("does not carry a complete self-extracting program")) << m_output;
-    EXPECT_FALSE(platform::PathExists(m_dir.File("self.exe")));
-    EXPECT_EQ(Run("/ftf /i " + File("d.ifu") + " /o " + File("self.exe")), 0);
-    EXPECT_FALSE(platform::PathExists(m_dir.File("self.exe")));
+    // The program carries the stub: self-extracting files are made from the
+    // disk and from an image file, and hold the disk's data after the stub.
+    for (const std::string& command : {"/dtf /i " + m_a->Path() + " /o " + File("self.exe"),
+                                       "/ftf /i " + File("d.ifu") + " /o " + File("converted.exe")}) {
+        ASSERT_EQ(Run(command), 1) << command << "\n" << m_output;
+    }
+    for (const char* file : {"self.exe", "converted.exe"}) {
+        CImageFile image;
+        ASSERT_TRUE(ReadFacts(m_dir.File(file), image)) << file;
+        EXPECT_EQ(image.Kind(), kImageSelfExtracting) << file;
+        EXPECT_GT(image.Trailer().Stub.end, 0u) << file;
+        EXPECT_EQ(ImageData(m_dir.File(file)), m_disk) << file;
+    }
 }
 
 TEST_F(OperationsSystemTest, UnusedSpaceRules) {

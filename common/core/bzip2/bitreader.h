@@ -19,13 +19,15 @@ public:
 
     // The next `bits` bits (1 to 32) without consuming them.
     std::uint32_t Peek(int bits) {
-        if (m_count < bits)
+        if (m_count < bits) {
             Refill();
+        }
         return static_cast<std::uint32_t>(m_acc >> (64 - bits));
     }
     void Skip(int bits) {
-        if (m_count < bits)
+        if (m_count < bits) {
             Refill();
+        }
         m_acc <<= bits;
         m_count -= bits;
     }
@@ -43,8 +45,9 @@ private:
     void Refill() {
         if (m_next + 8 <= m_size) {
             std::uint64_t w = 0;
-            for (int i = 0; i < 8; ++i)
+            for (int i = 0; i < 8; ++i) {
                 w = (w << 8) | m_data[m_next + i];
+            }
             // Bits of a partly taken byte are loaded again later with the same values.
             m_acc |= w >> m_count;
             int bytes = (64 - m_count) >> 3;

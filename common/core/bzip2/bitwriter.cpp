@@ -9,12 +9,14 @@ void BitWriter::PutBits(const std::uint8_t* data, std::uint64_t bits) {
         m_bytes.insert(m_bytes.end(), data, data + whole);
     } else {
         m_bytes.reserve(m_bytes.size() + whole + 1);
-        for (std::uint64_t i = 0; i < whole; ++i)
+        for (std::uint64_t i = 0; i < whole; ++i) {
             Put(8, data[i]);
+        }
     }
     int rest = static_cast<int>(bits % 8);
-    if (rest > 0)
+    if (rest > 0) {
         Put(rest, data[whole] >> (8 - rest));
+    }
 }
 
 const std::vector<std::uint8_t>& BitWriter::Finish() {

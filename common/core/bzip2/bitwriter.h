@@ -21,8 +21,9 @@ public:
     void Put(int bits, std::uint32_t value) {
         m_acc = (m_acc << bits) | (value & ((std::uint64_t(1) << bits) - 1));
         m_count += bits;
-        if (m_count >= 32)
+        if (m_count >= 32) {
             Drain();
+        }
     }
     void Put48(std::uint64_t value) {
         Put(24, static_cast<std::uint32_t>(value >> 24));

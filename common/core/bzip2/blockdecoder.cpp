@@ -39,23 +39,27 @@ struct DecodeTable {
             offset[len] = index;
             code += count[len];
             index += count[len];
-            if (code > (std::int64_t(1) << len))
+            if (code > (std::int64_t(1) << len)) {
                 return false;
+            }
             code <<= 1;
         }
         std::array<int, kMaxDecodeCodeLength + 2> next{};
-        for (int len = 1; len <= kMaxDecodeCodeLength; ++len)
+        for (int len = 1; len <= kMaxDecodeCodeLength; ++len) {
             next[len] = offset[len];
-        for (int s = 0; s < alphabet; ++s)
+        }
+        for (int s = 0; s < alphabet; ++s) {
             sorted[next[lengths[s]]++] = static_cast<std::uint16_t>(s);
+        }
         fast.fill(0);
         for (int len = 1; len <= kFastBits; ++len) {
             for (int k = 0; k < count[len]; ++k) {
                 std::uint32_t c = static_cast<std::uint32_t>(first[len] + k);
                 std::uint16_t entry = static_cast<std::uint16_t>((sorted[offset[len] + k] << 5) | len);
                 std::uint32_t lo = c << (kFastBits - len), n = 1u << (kFastBits - len);
-                for (std::uint32_t f = 0; f < n; ++f)
+                for (std::uint32_t f = 0; f < n; ++f) {
                     fast[lo + f] = entry;
+                }
             }
         }
         return true;
@@ -97,21 +101,26 @@ BlockStatus ReadTables(BitReader& in, Tables& t) {
     std::uint32_t ranges = in.Get(16);
     t.inUse = 0;
     for (int r = 0; r < 16; ++r) {
-        if (!(ranges & (0x8000u >> r)))
+        if (!(ranges & (0x8000u >> r))) {
             continue;
+        }
         std::uint32_t bits = in.Get(16);
-        for (int k = 0; k < 16; ++k)
-            if (bits & (0x8000u >> k))
+        for (int k = 0; k < 16; ++k) {
+            if (bits & (0x8000u >> k)) {
                 t.seqToByte[t.inUse++] = static_cast<std::uint8_t>(r * 16 + k);
+            }
+        }
     }
-    if (t.inUse == 0)
+    if (t.inUse == 0) {
         return Fail(in);
+    }
     t.alphabet = t.inUse + 2;
 
     t.groups = static_cast<int>(in.Get(3));
     std::uint32_t selectorCount = in.Get(15);
-    if (t.groups < kMinGroups || t.groups > kMaxGroups || selectorCount < 1)
+    if (t.groups < kMinGroups || t.groups > kMaxGroups || selectorCount < 1) {
         return Fail(in);
+    }
     // Selectors past the most a block can use are read and ignored, as the
     // reference decoder does.
     t.selectors.resize(std::min<std::uint32_t>(selectorCount, kMaxSelectors));
@@ -119,15 +128,18 @@ BlockStatus ReadTables(BitReader& in, Tables& t) {
     for (std::uint32_t i = 0; i < selectorCount; ++i) {
         int j = 0;
         while (in.Get(1)) {
-            if (++j >= t.groups)
+            if (++j >= t.groups) {
                 return Fail(in);
+            }
         }
         std::uint8_t v = list[j];
-        for (int k = j; k > 0; --k)
+        for (int k = j; k > 0; --k) {
             list[k] = list[k - 1];
+        }
         list[0] = v;
-        if (i < t.selectors.size())
+        if (i < t.selectors.size()) {
             t.selectors[i] = v;
+        }
     }
 
     std::uint8_t lengths[kMaxAlphabet];
@@ -135,18 +147,21 @@ BlockStatus ReadTables(BitReader& in, Tables& t) {
         int current = static_cast<int>(in.Get(5));
         for (int s = 0; s < t.alphabet; ++s) {
             for (;;) {
-                if (current < 1 || current > kMaxDecodeCodeLength)
+                if (current < 1 || current > kMaxDecodeCodeLength) {
                     return Fail(in);
-                if (!in.Get(1))
+                }
+                if (!in.Get(1)) {
                     break;
+                }
                 current += in.Get(1) ? -1 : 1;
             }
             lengths[s] = static_cast<std::uint8_t>(current);
         }
         // No encoder writes such a table, yet the library's reader decodes with
         // it in a way of its own; the caller can hand the stream to the library.
-        if (!t.table[g].Build(lengths, t.alphabet))
+        if (!t.table[g].Build(lengths, t.alphabet)) {
             return in.Overrun() ? BlockStatus::Truncated : BlockStatus::OverfullCode;
+        }
     }
     return in.Overrun() ? BlockStatus::Truncated : BlockStatus::Ok;
 }
@@ -158,24 +173,28 @@ BlockStatus BlockDecoder::Decode(const std::uint8_t* data, std::size_t size, std
     maxBlockBytes = std::min(maxBlockBytes, kMaxBlockBytes);
     BitReader in(data, size, startBit);
     std::uint64_t magic = (std::uint64_t(in.Get(24)) << 24) | in.Get(24);
-    if (magic != kBlockMagic)
+    if (magic != kBlockMagic) {
         return Fail(in);
+    }
     out.storedCrc = in.Get(32);
-    if (in.Get(1))
+    if (in.Get(1)) {
         return in.Overrun() ? BlockStatus::Truncated : BlockStatus::Unsupported;
+    }
     std::uint32_t origin = in.Get(24);
 
     Tables t;
-    if (BlockStatus s = ReadTables(in, t); s != BlockStatus::Ok)
+    if (BlockStatus s = ReadTables(in, t); s != BlockStatus::Ok) {
         return s;
+    }
 
     // Huffman symbols to bytes: zero runs and move-to-front.
     std::vector<std::uint8_t>& ll = out.rle1;
     ll.resize(maxBlockBytes);
     std::uint32_t counts[256] = {};
     std::uint8_t mtf[256];
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         mtf[i] = static_cast<std::uint8_t>(i);
+    }
     const int eob = t.inUse + 1;
     std::uint32_t n = 0;
     std::uint32_t run = 0, runWeight = 1;
@@ -184,26 +203,30 @@ BlockStatus BlockDecoder::Decode(const std::uint8_t* data, std::size_t size, std
     const DecodeTable* table = nullptr;
     for (;;) {
         if (left == 0) {
-            if (group >= t.selectors.size() || in.Overrun())
+            if (group >= t.selectors.size() || in.Overrun()) {
                 return Fail(in);
+            }
             table = &t.table[t.selectors[group++]];
             left = kGroupSize;
         }
         --left;
         int sym = table->Decode(in);
-        if (sym < 0)
+        if (sym < 0) {
             return Fail(in);
+        }
         if (sym <= kRunB) {
             // Bijective base 2: RUNA adds the digit weight, RUNB twice that.
             run += runWeight << sym;
             runWeight <<= 1;
-            if (run > maxBlockBytes)
+            if (run > maxBlockBytes) {
                 return Fail(in);
+            }
             continue;
         }
         if (run > 0) {
-            if (n + run > maxBlockBytes)
+            if (n + run > maxBlockBytes) {
                 return Fail(in);
+            }
             std::uint8_t b = t.seqToByte[mtf[0]];
             std::memset(ll.data() + n, b, run);
             counts[b] += run;
@@ -211,10 +234,12 @@ BlockStatus BlockDecoder::Decode(const std::uint8_t* data, std::size_t size, std
             run = 0;
             runWeight = 1;
         }
-        if (sym == eob)
+        if (sym == eob) {
             break;
-        if (n >= maxBlockBytes)
+        }
+        if (n >= maxBlockBytes) {
             return Fail(in);
+        }
         int k = sym - 1;
         std::uint8_t v = mtf[k];
         std::memmove(mtf + 1, mtf, static_cast<std::size_t>(k));
@@ -223,10 +248,12 @@ BlockStatus BlockDecoder::Decode(const std::uint8_t* data, std::size_t size, std
         ll[n++] = b;
         ++counts[b];
     }
-    if (in.Overrun())
+    if (in.Overrun()) {
         return BlockStatus::Truncated;
-    if (origin >= n)
+    }
+    if (origin >= n) {
         return BlockStatus::Corrupt;
+    }
     out.endBit = in.Position();
 
     // Inverse transform. tt maps each row to the row of the next byte of the
@@ -244,8 +271,9 @@ BlockStatus BlockDecoder::Decode(const std::uint8_t* data, std::size_t size, std
         start[c] = sum;
         sum += counts[c];
     }
-    for (std::uint32_t i = 0; i < n; ++i)
+    for (std::uint32_t i = 0; i < n; ++i) {
         tt[i] = ll[i];
+    }
     for (std::uint32_t i = 0; i < n; ++i) {
         std::uint8_t c = ll[i];
         std::uint32_t row = start[c]++;
@@ -264,13 +292,15 @@ BlockStatus BlockDecoder::Decode(const std::uint8_t* data, std::size_t size, std
         forward = e >> 8;
         backward = g >> 8;
     }
-    if (n % 2 == 1)
+    if (n % 2 == 1) {
         o[half] = static_cast<std::uint8_t>(tt[forward]);
+    }
     ll.resize(n);
 
     std::uint32_t crc = Rle1BlockCrc(ll.data(), n, &out.expandedSize);
-    if (crc != out.storedCrc)
+    if (crc != out.storedCrc) {
         return BlockStatus::Corrupt;
+    }
     return BlockStatus::Ok;
 }
 

@@ -17,14 +17,18 @@ namespace {
 constexpr int kIterations = 4;
 
 int GroupCountFor(std::size_t symbols) {
-    if (symbols < 200)
+    if (symbols < 200) {
         return 2;
-    if (symbols < 600)
+    }
+    if (symbols < 600) {
         return 3;
-    if (symbols < 1200)
+    }
+    if (symbols < 1200) {
         return 4;
-    if (symbols < 2400)
+    }
+    if (symbols < 2400) {
         return 5;
+    }
     return 6;
 }
 
@@ -44,9 +48,10 @@ inline void ShiftPositions(std::uint8_t* position, int limit, std::uint8_t j) {
         _mm_store_si128(reinterpret_cast<__m128i*>(position + k), moved);
     }
 #else
-    for (int k = 0; k < limit; ++k)
+    for (int k = 0; k < limit; ++k) {
         position[k] =
             position[k] == j ? 0 : static_cast<std::uint8_t>(position[k] + (position[k] < j ? 1 : 0));
+    }
 #endif
 }
 
@@ -55,18 +60,22 @@ inline void ShiftPositions(std::uint8_t* position, int limit, std::uint8_t j) {
 int BlockEncoder::Encode(const std::uint8_t* block, std::uint32_t length, std::uint32_t blockCrc,
                          BitWriter& out) {
     std::memset(m_inUse, 0, sizeof m_inUse);
-    for (std::uint32_t i = 0; i < length; ++i)
+    for (std::uint32_t i = 0; i < length; ++i) {
         m_inUse[block[i]] = true;
+    }
     m_inUseCount = 0;
-    for (int c = 0; c < 256; ++c)
-        if (m_inUse[c])
+    for (int c = 0; c < 256; ++c) {
+        if (m_inUse[c]) {
             m_seqOf[c] = static_cast<std::uint8_t>(m_inUseCount++);
+        }
+    }
     m_alphabet = m_inUseCount + 2;
 
     m_last.resize(length);
     std::int32_t origin = m_bwt.Transform(block, static_cast<std::int32_t>(length), m_last.data());
-    if (origin < 0)
+    if (origin < 0) {
         return -1;
+    }
     MoveToFront(length);
     ChooseTables();
     WriteBlock(blockCrc, origin, out);
@@ -81,8 +90,9 @@ void BlockEncoder::MoveToFront(std::uint32_t length) {
     m_symbols.resize(length + 1);
     std::memset(m_freq, 0, sizeof m_freq);
     alignas(32) std::uint8_t position[256];
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         position[i] = static_cast<std::uint8_t>(i);
+    }
     std::uint8_t front = 0; // the value at position 0
     std::uint16_t* sym = m_symbols.data();
     std::uint32_t count = 0;
@@ -94,8 +104,9 @@ void BlockEncoder::MoveToFront(std::uint32_t length) {
             std::uint16_t digit = (n & 1) ? kRunB : kRunA;
             sym[count++] = digit;
             ++m_freq[digit];
-            if (n < 2)
+            if (n < 2) {
                 break;
+            }
             n = (n - 2) / 2;
         }
         zeroRun = 0;
@@ -108,8 +119,9 @@ void BlockEncoder::MoveToFront(std::uint32_t length) {
             ++zeroRun;
             continue;
         }
-        if (zeroRun > 0)
+        if (zeroRun > 0) {
             flushZeros();
+        }
         std::uint8_t j = position[s];
         ShiftPositions(position, limit, j);
         front = s;
@@ -117,8 +129,9 @@ void BlockEncoder::MoveToFront(std::uint32_t length) {
         sym[count++] = symbol;
         ++m_freq[symbol];
     }
-    if (zeroRun > 0)
+    if (zeroRun > 0) {
         flushZeros();
+    }
     std::uint16_t eob = static_cast<std::uint16_t>(m_inUseCount + 1);
     sym[count++] = eob;
     ++m_freq[eob];
@@ -140,10 +153,12 @@ void BlockEncoder::ChooseTables() {
             std::size_t target = remaining / t;
             std::size_t have = 0;
             int hi = lo - 1;
-            while (have < target && hi < alphabet - 1)
+            while (have < target && hi < alphabet - 1) {
                 have += m_freq[++hi];
-            for (int v = 0; v < alphabet; ++v)
+            }
+            for (int v = 0; v < alphabet; ++v) {
                 m_lengths[t - 1][v] = (v >= lo && v <= hi) ? 0 : 15;
+            }
             lo = hi + 1;
             remaining -= have;
         }
@@ -160,10 +175,11 @@ void BlockEncoder::ChooseTables() {
             std::uint64_t p0 = 0, p1 = 0;
             for (int t = 0; t < m_groups; ++t) {
                 std::uint64_t len = m_lengths[t][v];
-                if (t < 4)
+                if (t < 4) {
                     p0 |= len << (16 * t);
-                else
+                } else {
                     p1 |= len << (16 * (t - 4));
+                }
             }
             packed[0][v] = p0;
             packed[1][v] = p1;
@@ -187,11 +203,13 @@ void BlockEncoder::ChooseTables() {
                 }
             }
             m_selectors[g] = static_cast<std::uint8_t>(best);
-            for (std::size_t i = begin; i < end; ++i)
+            for (std::size_t i = begin; i < end; ++i) {
                 ++freq[best][sym[i]];
+            }
         }
-        for (int t = 0; t < m_groups; ++t)
+        for (int t = 0; t < m_groups; ++t) {
             MakeCodeLengths(freq[t], alphabet, kMaxEncodeCodeLength, m_lengths[t]);
+        }
     }
 }
 
@@ -203,18 +221,24 @@ void BlockEncoder::WriteBlock(std::uint32_t blockCrc, std::int32_t origin, BitWr
 
     // Which of the sixteen ranges of sixteen byte values occur, then each used range.
     std::uint32_t ranges = 0;
-    for (int r = 0; r < 16; ++r)
-        for (int k = 0; k < 16; ++k)
-            if (m_inUse[r * 16 + k])
+    for (int r = 0; r < 16; ++r) {
+        for (int k = 0; k < 16; ++k) {
+            if (m_inUse[r * 16 + k]) {
                 ranges |= 0x8000u >> r;
+            }
+        }
+    }
     out.Put(16, ranges);
     for (int r = 0; r < 16; ++r) {
-        if (!(ranges & (0x8000u >> r)))
+        if (!(ranges & (0x8000u >> r))) {
             continue;
+        }
         std::uint32_t bits = 0;
-        for (int k = 0; k < 16; ++k)
-            if (m_inUse[r * 16 + k])
+        for (int k = 0; k < 16; ++k) {
+            if (m_inUse[r * 16 + k]) {
                 bits |= 0x8000u >> k;
+            }
+        }
         out.Put(16, bits);
     }
 
@@ -222,14 +246,17 @@ void BlockEncoder::WriteBlock(std::uint32_t blockCrc, std::int32_t origin, BitWr
     out.Put(15, static_cast<std::uint32_t>(m_selectors.size()));
     // Selectors, move-to-front coded, each in unary.
     std::uint8_t list[kMaxGroups];
-    for (int t = 0; t < kMaxGroups; ++t)
+    for (int t = 0; t < kMaxGroups; ++t) {
         list[t] = static_cast<std::uint8_t>(t);
+    }
     for (std::uint8_t selector : m_selectors) {
         int j = 0;
-        while (list[j] != selector)
+        while (list[j] != selector) {
             ++j;
-        for (int k = j; k > 0; --k)
+        }
+        for (int k = j; k > 0; --k) {
             list[k] = list[k - 1];
+        }
         list[0] = selector;
         out.Put(j + 1, ((1u << j) - 1) << 1);
     }
@@ -253,16 +280,18 @@ void BlockEncoder::WriteBlock(std::uint32_t blockCrc, std::int32_t origin, BitWr
     }
 
     std::uint32_t codes[kMaxGroups][kMaxAlphabet];
-    for (int t = 0; t < m_groups; ++t)
+    for (int t = 0; t < m_groups; ++t) {
         AssignCodes(m_lengths[t], m_alphabet, codes[t]);
+    }
     const std::uint16_t* sym = m_symbols.data();
     const std::size_t symbolCount = m_symbols.size();
     for (std::size_t g = 0; g < m_selectors.size(); ++g) {
         const std::uint8_t* lengths = m_lengths[m_selectors[g]];
         const std::uint32_t* code = codes[m_selectors[g]];
         std::size_t end = std::min((g + 1) * kGroupSize, symbolCount);
-        for (std::size_t i = g * kGroupSize; i < end; ++i)
+        for (std::size_t i = g * kGroupSize; i < end; ++i) {
             out.Put(lengths[sym[i]], code[sym[i]]);
+        }
     }
 }
 

@@ -20,12 +20,14 @@ std::int32_t LeastRotation(const std::uint8_t* in, std::int32_t n) {
             ++k;
             continue;
         }
-        if (a > b)
+        if (a > b) {
             i += k + 1;
-        else
+        } else {
             j += k + 1;
-        if (i == j)
+        }
+        if (i == j) {
             ++j;
+        }
         k = 0;
     }
     return std::min(i, j);
@@ -40,15 +42,17 @@ std::int32_t BwtBuilder::Transform(const std::uint8_t* in, std::int32_t n, std::
     std::memcpy(t + (n - shift), in, static_cast<std::size_t>(shift));
 
     std::int32_t* sa = m_suffixes.data();
-    if (divsufsort(t, sa, n) != 0)
+    if (divsufsort(t, sa, n) != 0) {
         return -1;
+    }
     // The original first byte sits at (n - shift) in the rotated block.
     std::int32_t origin = (n - shift) % n;
     std::int32_t originRow = -1;
     for (std::int32_t row = 0; row < n; ++row) {
         std::int32_t s = sa[row];
-        if (s == origin)
+        if (s == origin) {
             originRow = row;
+        }
         out[row] = t[s == 0 ? n - 1 : s - 1];
     }
     return originRow;

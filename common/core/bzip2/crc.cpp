@@ -13,13 +13,16 @@ struct CrcTables {
     constexpr CrcTables() {
         for (std::uint32_t b = 0; b < 256; ++b) {
             std::uint32_t c = b << 24;
-            for (int i = 0; i < 8; ++i)
+            for (int i = 0; i < 8; ++i) {
                 c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : c << 1;
+            }
             t[0][b] = c;
         }
-        for (int k = 1; k < 8; ++k)
-            for (std::uint32_t b = 0; b < 256; ++b)
+        for (int k = 1; k < 8; ++k) {
+            for (std::uint32_t b = 0; b < 256; ++b) {
                 t[k][b] = (t[k - 1][b] << 8) ^ t[0][t[k - 1][b] >> 24];
+            }
+        }
     }
 };
 
@@ -40,8 +43,9 @@ std::uint32_t CrcUpdate(std::uint32_t crc, const std::uint8_t* data, std::size_t
         data += 8;
         length -= 8;
     }
-    while (length-- > 0)
+    while (length-- > 0) {
         crc = (crc << 8) ^ t[0][(crc >> 24) ^ *data++];
+    }
     return crc;
 }
 

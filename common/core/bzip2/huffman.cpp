@@ -11,8 +11,9 @@ namespace bzip2 {
 
 void MakeCodeLengths(const std::uint32_t* freq, int count, int maxLength, std::uint8_t* lengths) {
     std::array<std::uint64_t, kMaxAlphabet> weight{};
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         weight[i] = std::max<std::uint32_t>(freq[i], 1);
+    }
     if (count == 1) {
         lengths[0] = 1;
         return;
@@ -26,15 +27,17 @@ void MakeCodeLengths(const std::uint32_t* freq, int count, int maxLength, std::u
         std::iota(order.begin(), order.begin() + count, 0);
         std::stable_sort(order.begin(), order.begin() + count,
                          [&](int a, int b) { return weight[a] < weight[b]; });
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             nodeWeight[i] = weight[i];
+        }
         // Two queues: the sorted leaves and the internal nodes, which are made in
         // non-decreasing weight order.
         int leaf = 0, internalNext = count, internalEnd = count;
         auto takeSmallest = [&]() {
             if (leaf < count &&
-                (internalNext == internalEnd || nodeWeight[order[leaf]] <= nodeWeight[internalNext]))
+                (internalNext == internalEnd || nodeWeight[order[leaf]] <= nodeWeight[internalNext])) {
                 return order[leaf++];
+            }
             return internalNext++;
         };
         for (int made = 0; made < count - 1; ++made) {
@@ -49,17 +52,20 @@ void MakeCodeLengths(const std::uint32_t* freq, int count, int maxLength, std::u
         int deepest = 0;
         for (int node = root - 1; node >= 0; --node) {
             depth[node] = depth[parent[node]] + 1;
-            if (node < count)
+            if (node < count) {
                 deepest = std::max(deepest, depth[node]);
+            }
         }
         if (deepest <= maxLength) {
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < count; ++i) {
                 lengths[i] = static_cast<std::uint8_t>(depth[i]);
+            }
             return;
         }
         // Too deep: flatten the distribution and build again.
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             weight[i] = 1 + weight[i] / 2;
+        }
     }
 }
 
@@ -71,9 +77,11 @@ void AssignCodes(const std::uint8_t* lengths, int count, std::uint32_t* codes) {
     }
     std::uint32_t next = 0;
     for (int length = minLength; length <= maxLength; ++length) {
-        for (int i = 0; i < count; ++i)
-            if (lengths[i] == length)
+        for (int i = 0; i < count; ++i) {
+            if (lengths[i] == length) {
                 codes[i] = next++;
+            }
+        }
         next <<= 1;
     }
 }

@@ -55,8 +55,9 @@ int ParallelReader::Fail(int code, std::string detail) {
 
 int ParallelReader::Read(void* buffer, std::size_t capacity, std::size_t* delivered) {
     *delivered = 0;
-    if (m_state != 0)
+    if (m_state != 0) {
         return m_state;
+    }
     try {
         return ReadBytes(static_cast<std::uint8_t*>(buffer), capacity, delivered);
     } catch (const std::bad_alloc&) {
@@ -65,24 +66,30 @@ int ParallelReader::Read(void* buffer, std::size_t capacity, std::size_t* delive
 }
 
 int ParallelReader::ReadBytes(std::uint8_t* out, std::size_t capacity, std::size_t* delivered) {
-    if (!m_started)
-        if (int r = Start(); r != kOk)
+    if (!m_started) {
+        if (int r = Start(); r != kOk) {
             return r;
+        }
+    }
     while (*delivered < capacity) {
         if (m_current) {
             std::size_t n = m_rle1.Produce(out + *delivered, capacity - *delivered);
             *delivered += n;
-            if (m_rle1.Done())
+            if (m_rle1.Done()) {
                 m_current.reset();
+            }
             continue;
         }
-        if (m_finished)
+        if (m_finished) {
             break;
-        if (int r = NextBlock(); r != kOk)
+        }
+        if (int r = NextBlock(); r != kOk) {
             return r;
+        }
     }
-    if (!m_current && !m_finished)
+    if (!m_current && !m_finished) {
         return CheckEndIfNext();
+    }
     return kOk;
 }
 
@@ -91,31 +98,40 @@ int ParallelReader::ReadBytes(std::uint8_t* out, std::size_t capacity, std::size
 // that ends before the marker is whole, is left for the next request.
 int ParallelReader::CheckEndIfNext() {
     const std::uint64_t needBits = m_expectedBit + kMagicBits + 32;
-    while (m_scanned * 8 < needBits && !m_inputEnd)
-        if (int r = ReadInput(); r != kOk)
+    while (m_scanned * 8 < needBits && !m_inputEnd) {
+        if (int r = ReadInput(); r != kOk) {
             return r;
+        }
+    }
     DropStale();
     if (!m_candidates.empty() && m_candidates.front().bit == m_expectedBit) {
-        if (!m_candidates.front().end)
+        if (!m_candidates.front().end) {
             return kOk;
-        if (WindowEndBit() < needBits)
+        }
+        if (WindowEndBit() < needBits) {
             return kOk;
+        }
         return ReadEndOfStream();
     }
-    if (WindowEndBit() < needBits)
+    if (WindowEndBit() < needBits) {
         return kOk;
+    }
     return Fail(kCorrupt, "no block starts where the previous one ends");
 }
 
 int ParallelReader::Start() {
-    while (m_windowLength < 4 && !m_inputEnd)
-        if (int r = ReadInput(); r != kOk)
+    while (m_windowLength < 4 && !m_inputEnd) {
+        if (int r = ReadInput(); r != kOk) {
             return r;
-    if (m_windowLength < 4)
+        }
+    }
+    if (m_windowLength < 4) {
         return Fail(kTruncated, "the input ends before the stream header");
+    }
     const std::uint8_t* h = m_window.data();
-    if (h[0] != 'B' || h[1] != 'Z' || h[2] != 'h' || h[3] < '1' || h[3] > '9')
+    if (h[0] != 'B' || h[1] != 'Z' || h[2] != 'h' || h[3] < '1' || h[3] > '9') {
         return Fail(kNotBzip2, "no bzip2 stream header");
+    }
     m_maxBlockBytes = 100000u * static_cast<std::uint32_t>(h[3] - '0');
     m_expectedBit = 32;
     m_started = true;
@@ -123,27 +139,33 @@ int ParallelReader::Start() {
 }
 
 int ParallelReader::ReadInput() {
-    if (m_inputEnd)
+    if (m_inputEnd) {
         return kOk;
+    }
     Trim();
-    if (m_window.size() < m_windowLength + kInputChunk)
+    if (m_window.size() < m_windowLength + kInputChunk) {
         m_window.resize(m_windowLength + kInputChunk);
+    }
     std::ptrdiff_t n = m_source(m_window.data() + m_windowLength, kInputChunk);
-    if (n < 0 || static_cast<std::size_t>(n) > kInputChunk)
+    if (n < 0 || static_cast<std::size_t>(n) > kInputChunk) {
         return Fail(kSourceFailed, "the compressed input could not be read");
+    }
     m_windowLength += static_cast<std::size_t>(n);
-    if (n == 0)
+    if (n == 0) {
         m_inputEnd = true;
+    }
 
     // A magic needs 7 bytes: the last 6 are scanned once more input is there.
     std::size_t from = static_cast<std::size_t>(m_scanned - m_windowBase);
     std::size_t to = m_windowLength;
-    if (!m_inputEnd)
+    if (!m_inputEnd) {
         to = to >= 6 ? to - 6 : 0;
+    }
     if (to > from) {
         m_scanner.Scan(m_window.data(), m_windowLength, from, to, m_windowBase * 8, m_newHits);
-        for (const MagicHit& hit : m_newHits)
+        for (const MagicHit& hit : m_newHits) {
             m_candidates.push_back({hit.bit, hit.end, nullptr});
+        }
         m_newHits.clear();
         m_scanned = m_windowBase + to;
     }
@@ -154,11 +176,13 @@ int ParallelReader::ReadInput() {
 // started there has been dispatched with its own copy.
 void ParallelReader::Trim() {
     std::uint64_t keep = m_expectedBit / 8;
-    if (!m_candidates.empty())
+    if (!m_candidates.empty()) {
         keep = std::min(keep, m_candidates.front().bit / 8);
+    }
     keep = std::min(keep, m_scanned);
-    if (keep < m_windowBase + 4 * kInputChunk)
+    if (keep < m_windowBase + 4 * kInputChunk) {
         return;
+    }
     std::size_t drop = static_cast<std::size_t>(keep - m_windowBase);
     std::memmove(m_window.data(), m_window.data() + drop, m_windowLength - drop);
     m_windowLength -= drop;
@@ -172,8 +196,9 @@ void ParallelReader::DropStale() {
             --m_jobsInFlight;
         }
         m_candidates.pop_front();
-        if (m_undispatched > 0)
+        if (m_undispatched > 0) {
             --m_undispatched;
+        }
     }
 }
 
@@ -205,8 +230,9 @@ bool ParallelReader::TryDispatch(std::size_t index, bool unlimited) {
     job->startBit = c.bit;
     job->cutAtCandidate = cutAtCandidate;
     job->cutAtInputEnd = cutAtInputEnd;
-    if (c.job)
+    if (c.job) {
         c.job->abandoned = true;
+    }
     c.job = job;
     m_pool->Submit([this, job] {
         BlockStatus status = BlockStatus::Corrupt;
@@ -236,57 +262,69 @@ int ParallelReader::Pump() {
     const std::uint64_t readAheadLimit = (m_maxInFlight + 1) * kMaxCompressedBlock;
     for (;;) {
         DropStale();
-        while (m_undispatched < m_candidates.size() && m_candidates[m_undispatched].end)
+        while (m_undispatched < m_candidates.size() && m_candidates[m_undispatched].end) {
             ++m_undispatched;
-        if (m_jobsInFlight >= m_maxInFlight)
+        }
+        if (m_jobsInFlight >= m_maxInFlight) {
             return kOk;
+        }
         if (m_undispatched < m_candidates.size() && TryDispatch(m_undispatched, false)) {
             ++m_undispatched;
             ++m_jobsInFlight;
             continue;
         }
-        if (m_inputEnd)
+        if (m_inputEnd) {
             return kOk;
+        }
         // Past the bound only the expected block may read on: to find its magic
         // or to take in all of its bytes. Both need a bounded amount.
         const std::uint64_t expectedByte = m_expectedBit / 8;
         bool frontWaits = false;
-        if (m_candidates.empty() || m_candidates.front().bit != m_expectedBit)
+        if (m_candidates.empty() || m_candidates.front().bit != m_expectedBit) {
             frontWaits = m_scanned <= expectedByte;
-        else
+        } else {
             frontWaits = !m_candidates.front().end && !m_candidates.front().job;
-        if (!frontWaits && m_windowBase + m_windowLength - expectedByte > readAheadLimit)
+        }
+        if (!frontWaits && m_windowBase + m_windowLength - expectedByte > readAheadLimit) {
             return kOk;
-        if (int r = ReadInput(); r != kOk)
+        }
+        if (int r = ReadInput(); r != kOk) {
             return r;
+        }
     }
 }
 
 int ParallelReader::NextBlock() {
     for (;;) {
-        if (int r = Pump(); r != kOk)
+        if (int r = Pump(); r != kOk) {
             return r;
+        }
         DropStale();
         const std::uint64_t expectedByte = m_expectedBit / 8;
         if (m_candidates.empty() || m_candidates.front().bit != m_expectedBit) {
             if (m_scanned > expectedByte) {
-                if (m_inputEnd && WindowEndBit() < m_expectedBit + kMagicBits + 32)
+                if (m_inputEnd && WindowEndBit() < m_expectedBit + kMagicBits + 32) {
                     return Fail(kTruncated, "the input ends before the end-of-stream marker");
+                }
                 return Fail(kCorrupt, "no block starts where the previous one ends");
             }
-            if (m_inputEnd)
+            if (m_inputEnd) {
                 return Fail(kTruncated, "the input ends before the end-of-stream marker");
-            if (int r = ReadInput(); r != kOk)
+            }
+            if (int r = ReadInput(); r != kOk) {
                 return r;
+            }
             continue;
         }
         Candidate& c = m_candidates.front();
-        if (c.end)
+        if (c.end) {
             return ReadEndOfStream();
+        }
         if (!c.job) {
             if (!TryDispatch(0, false)) {
-                if (int r = ReadInput(); r != kOk)
+                if (int r = ReadInput(); r != kOk) {
                     return r;
+                }
                 continue;
             }
             ++m_jobsInFlight;
@@ -297,16 +335,18 @@ int ParallelReader::NextBlock() {
             std::unique_lock lock(m_mutex);
             m_done.wait(lock, [&job] { return job->done; });
         }
-        if (job->outOfMemory)
+        if (job->outOfMemory) {
             return Fail(kOutOfMemory, "out of memory");
+        }
         switch (job->status) {
         case BlockStatus::Ok:
             m_combinedCrc = CombineCrc(m_combinedCrc, job->block.storedCrc);
             m_expectedBit = job->dataBit + job->block.endBit;
             m_candidates.pop_front();
             --m_jobsInFlight;
-            if (m_undispatched > 0)
+            if (m_undispatched > 0) {
                 --m_undispatched;
+            }
             m_rle1.Reset(job->block.rle1.data(), job->block.rle1.size());
             m_current = std::move(job);
             return kOk;
@@ -314,13 +354,16 @@ int ParallelReader::NextBlock() {
             if (job->cutAtCandidate) {
                 // The next candidate was a chance pattern inside this block: decode
                 // again with all the bytes the block can have.
-                while (!TryDispatch(0, true))
-                    if (int r = ReadInput(); r != kOk)
+                while (!TryDispatch(0, true)) {
+                    if (int r = ReadInput(); r != kOk) {
                         return r;
+                    }
+                }
                 continue;
             }
-            if (job->cutAtInputEnd)
+            if (job->cutAtInputEnd) {
                 return Fail(kTruncated, "the input ends inside a block");
+            }
             return Fail(kCorrupt, "a block does not end within the largest possible size");
         case BlockStatus::Unsupported:
             return Fail(kUnsupported, "a randomised block of bzip2 0.9.0");
@@ -337,19 +380,24 @@ int ParallelReader::NextBlock() {
 int ParallelReader::ReadEndOfStream() {
     const std::uint64_t needBits = m_expectedBit + kMagicBits + 32;
     while (WindowEndBit() < needBits) {
-        if (m_inputEnd)
+        if (m_inputEnd) {
             return Fail(kTruncated, "the input ends inside the end-of-stream marker");
-        if (int r = ReadInput(); r != kOk)
+        }
+        if (int r = ReadInput(); r != kOk) {
             return r;
+        }
     }
     BitReader in(m_window.data(), m_windowLength, m_expectedBit + kMagicBits - m_windowBase * 8);
     std::uint32_t stored = in.Get(32);
-    if (stored != m_combinedCrc)
+    if (stored != m_combinedCrc) {
         return Fail(kCorrupt, "the combined CRC of the stream does not match");
+    }
     m_finished = true;
-    for (Candidate& c : m_candidates)
-        if (c.job)
+    for (Candidate& c : m_candidates) {
+        if (c.job) {
             c.job->abandoned = true;
+        }
+    }
     m_candidates.clear();
     m_jobsInFlight = 0;
     m_undispatched = 0;

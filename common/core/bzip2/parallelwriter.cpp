@@ -53,8 +53,9 @@ int ParallelWriter::Fail(int code, const char* detail) {
 }
 
 int ParallelWriter::Write(const void* data, std::size_t length) {
-    if (m_state != 0)
+    if (m_state != 0) {
         return m_state < 0 ? m_state : kNotWriting;
+    }
     try {
         return WriteBytes(static_cast<const std::uint8_t*>(data), length);
     } catch (const std::bad_alloc&) {
@@ -63,8 +64,9 @@ int ParallelWriter::Write(const void* data, std::size_t length) {
 }
 
 int ParallelWriter::Close() {
-    if (m_state != 0)
+    if (m_state != 0) {
         return m_state < 0 ? m_state : kNotWriting;
+    }
     try {
         return Finish();
     } catch (const std::bad_alloc&) {
@@ -77,33 +79,42 @@ int ParallelWriter::WriteBytes(const std::uint8_t* p, std::size_t length) {
         std::size_t taken = m_rle1.Add(p, length);
         p += taken;
         length -= taken;
-        if (m_rle1.Full())
-            if (int r = SubmitBlock(); r != kOk)
+        if (m_rle1.Full()) {
+            if (int r = SubmitBlock(); r != kOk) {
                 return r;
+            }
+        }
     }
     return kOk;
 }
 
 int ParallelWriter::Finish() {
-    if (!m_rle1.Empty())
-        if (int r = SubmitBlock(); r != kOk)
+    if (!m_rle1.Empty()) {
+        if (int r = SubmitBlock(); r != kOk) {
             return r;
-    while (!m_inFlight.empty())
-        if (int r = EmitOldest(); r != kOk)
+        }
+    }
+    while (!m_inFlight.empty()) {
+        if (int r = EmitOldest(); r != kOk) {
             return r;
+        }
+    }
     m_out.Put48(kEndMagic);
     m_out.Put(32, m_combinedCrc);
     const std::vector<std::uint8_t>& tail = m_out.Finish();
-    if (!tail.empty() && !m_sink(tail.data(), tail.size()))
+    if (!tail.empty() && !m_sink(tail.data(), tail.size())) {
         return Fail(kSinkFailed, "the sink refused the end of the stream");
+    }
     m_state = 1;
     return kOk;
 }
 
 int ParallelWriter::SubmitBlock() {
-    while (m_inFlight.size() >= m_maxInFlight)
-        if (int r = EmitOldest(); r != kOk)
+    while (m_inFlight.size() >= m_maxInFlight) {
+        if (int r = EmitOldest(); r != kOk) {
             return r;
+        }
+    }
     std::unique_ptr<Job> job;
     if (!m_spare.empty()) {
         job = std::move(m_spare.back());
@@ -150,9 +161,10 @@ int ParallelWriter::EmitOldest() {
         std::unique_lock lock(m_mutex);
         m_done.wait(lock, [j] { return j->done; });
     }
-    if (j->result != kOk)
+    if (j->result != kOk) {
         return Fail(j->result,
                     j->result == kOutOfMemory ? "out of memory" : "a block could not be compressed");
+    }
     m_combinedCrc = CombineCrc(m_combinedCrc, j->crc);
     const std::vector<std::uint8_t>& bytes = j->bits.Finish();
     m_out.PutBits(bytes.data(), j->bitCount);
@@ -163,10 +175,12 @@ int ParallelWriter::EmitOldest() {
 
 int ParallelWriter::Flush() {
     m_out.TakeWholeBytes(m_outBytes);
-    if (m_outBytes.empty())
+    if (m_outBytes.empty()) {
         return kOk;
-    if (!m_sink(m_outBytes.data(), m_outBytes.size()))
+    }
+    if (!m_sink(m_outBytes.data(), m_outBytes.size())) {
         return Fail(kSinkFailed, "the sink refused compressed bytes");
+    }
     return kOk;
 }
 

@@ -11,8 +11,9 @@ namespace bzip2 {
 Rle1Encoder::Rle1Encoder(std::uint32_t capacity) : m_out(capacity), m_capacity(capacity) {}
 
 std::size_t Rle1Encoder::Add(const std::uint8_t* data, std::size_t length) {
-    if (m_full)
+    if (m_full) {
         return 0;
+    }
     std::uint8_t* out = m_out.data();
     std::uint32_t size = m_size;
     std::uint32_t run = m_runLength;
@@ -22,13 +23,15 @@ std::size_t Rle1Encoder::Add(const std::uint8_t* data, std::size_t length) {
         std::uint8_t c = data[i];
         if (run > 0 && c == runByte && run < 255) {
             if (run < 3) {
-                if (size + 1 > m_capacity)
+                if (size + 1 > m_capacity) {
                     break;
+                }
                 out[size++] = c;
             } else if (run == 3) {
                 // The fourth copy commits the run to a count byte.
-                if (size + 2 > m_capacity)
+                if (size + 2 > m_capacity) {
                     break;
+                }
                 out[size++] = c;
             }
             ++run;
@@ -36,10 +39,12 @@ std::size_t Rle1Encoder::Add(const std::uint8_t* data, std::size_t length) {
         }
         // A new run: close the old one (its count byte was reserved) and start.
         std::uint32_t reserved = run >= 4 ? 1 : 0;
-        if (size + reserved + 1 > m_capacity)
+        if (size + reserved + 1 > m_capacity) {
             break;
-        if (reserved)
+        }
+        if (reserved) {
             out[size++] = static_cast<std::uint8_t>(run - 4);
+        }
         out[size++] = c;
         run = 1;
         runByte = c;
@@ -47,14 +52,16 @@ std::size_t Rle1Encoder::Add(const std::uint8_t* data, std::size_t length) {
     m_size = size;
     m_runLength = run;
     m_runByte = runByte;
-    if (i < length)
+    if (i < length) {
         m_full = true;
+    }
     return i;
 }
 
 void Rle1Encoder::Finish(std::vector<std::uint8_t>& out) {
-    if (m_runLength >= 4)
+    if (m_runLength >= 4) {
         m_out[m_size++] = static_cast<std::uint8_t>(m_runLength - 4);
+    }
     out.assign(m_out.begin(), m_out.begin() + m_size);
     m_size = 0;
     m_runLength = 0;
@@ -76,14 +83,15 @@ std::size_t FindRunOfFour(const std::uint8_t* data, std::size_t from, std::size_
     std::size_t i = from;
     while (i + 3 < length) {
         std::uint8_t c = data[i];
-        if (data[i + 1] != c)
+        if (data[i + 1] != c) {
             i += 1;
-        else if (data[i + 2] != c)
+        } else if (data[i + 2] != c) {
             i += 2;
-        else if (data[i + 3] != c)
+        } else if (data[i + 3] != c) {
             i += 3;
-        else
+        } else {
             return i;
+        }
     }
     return length;
 }
@@ -100,8 +108,9 @@ std::size_t Rle1Decoder::Produce(std::uint8_t* out, std::size_t capacity) {
             m_pendingCount -= static_cast<std::uint32_t>(n);
             continue;
         }
-        if (m_pos == m_length)
+        if (m_pos == m_length) {
             break;
+        }
         // Literal bytes up to the next run of four, which may have begun among the
         // bytes already delivered (but not before the last count byte).
         std::size_t from = std::max(m_segmentStart, m_pos >= 3 ? m_pos - 3 : 0);

@@ -9,11 +9,13 @@ unsigned WorkerPool::DefaultThreads() {
 }
 
 WorkerPool::WorkerPool(unsigned threads) {
-    if (threads == 0)
+    if (threads == 0) {
         threads = DefaultThreads();
+    }
     m_threads.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i)
+    for (unsigned i = 0; i < threads; ++i) {
         m_threads.emplace_back([this] { Run(); });
+    }
 }
 
 WorkerPool::~WorkerPool() {
@@ -24,8 +26,9 @@ WorkerPool::~WorkerPool() {
         dropped.swap(m_queue);
     }
     m_wake.notify_all();
-    for (std::thread& t : m_threads)
+    for (std::thread& t : m_threads) {
         t.join();
+    }
 }
 
 void WorkerPool::Submit(std::function<void()> job) {
@@ -42,8 +45,9 @@ void WorkerPool::Run() {
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_stopping)
+            if (m_stopping) {
                 return;
+            }
             job = std::move(m_queue.front());
             m_queue.pop_front();
         }

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/codec/bzip2.h"
 
-#include "core/bzip2/parallelreader.h"
+#include "core/codec/bzip2decompressor.h"
 #include "core/codec/bzip2librarydecoder.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <exception>
 #include <new>
 
 namespace {
@@ -14,10 +13,6 @@ namespace {
 std::uint32_t Code(const platform::File& file) {
     return static_cast<std::uint32_t>(file.LastError());
 }
-
-// Blocks in flight per reading thread: enough to keep every core busy while the
-// caller takes the oldest one.
-constexpr unsigned kBlocksPerThread = 2;
 
 } // namespace
 
@@ -36,15 +31,11 @@ bool CBZip2::StartReader() {
     m_delivered = 0;
     m_sourceError = 0;
     m_streamEnd = m_broken = false;
-    try {
-        m_reader = std::make_unique<bzip2::ParallelReader>(
-            [this](std::uint8_t* buffer, std::size_t capacity) { return ReadInput(buffer, capacity); },
-            bzip2::ParallelOptions{m_threads, kBlocksPerThread});
-    } catch (const std::exception&) {
-        // No memory or no threads to be had.
-        return false;
-    }
-    return true;
+    // Without memory or threads to be had the factory gives nothing.
+    m_reader = CurrentBzip2DecompressorFactory()(
+        [this](std::uint8_t* buffer, std::size_t capacity) { return ReadInput(buffer, capacity); },
+        m_threads);
+    return m_reader != nullptr;
 }
 
 // The stream holds a randomised block: the library decodes it from the start,
@@ -55,7 +46,7 @@ int CBZip2::StartFallback() {
     m_fallback.reset(new (std::nothrow) Bzip2LibraryDecoder(
         [this](std::uint8_t* buffer, std::size_t capacity) { return ReadInput(buffer, capacity); }));
     if (!m_fallback || !m_fallback->Init()) {
-        return Bzip2LibraryDecoder::kOutOfMemory;
+        return Bzip2Decompressor::kOutOfMemory;
     }
     return m_fallback->Skip(m_delivered);
 }
@@ -213,29 +204,18 @@ std::ptrdiff_t CBZip2::ReadInput(std::uint8_t* buffer, std::size_t capacity) {
     return static_cast<std::ptrdiff_t>(got);
 }
 
-// Reads through the parallel reader, or through the library once the stream
-// turned out to hold a randomised block. Returns 0 or a negative result of
-// Bzip2LibraryDecoder's kinds.
+// Reads through the installed reader, or through the library once the stream
+// turned out to hold what that reader leaves to it. Returns 0 or a negative
+// result of Bzip2Decompressor's kinds other than kUnsupported.
 int CBZip2::ReadStream(void* buffer, std::size_t capacity, std::size_t& delivered) {
     if (!m_fallback) {
         const int r = m_reader->Read(buffer, capacity, &delivered);
-        switch (r) {
-        case bzip2::ParallelReader::kOk:
-            return 0;
-        case bzip2::ParallelReader::kUnsupported:
-            delivered = 0;
-            if (int fallback = StartFallback(); fallback != Bzip2LibraryDecoder::kOk) {
-                return fallback;
-            }
-            break;
-        case bzip2::ParallelReader::kSourceFailed:
-            return Bzip2LibraryDecoder::kSourceFailed;
-        case bzip2::ParallelReader::kTruncated:
-            return Bzip2LibraryDecoder::kTruncated;
-        case bzip2::ParallelReader::kOutOfMemory:
-            return Bzip2LibraryDecoder::kOutOfMemory;
-        default:
-            return Bzip2LibraryDecoder::kCorrupt;
+        if (r != Bzip2Decompressor::kUnsupported) {
+            return r;
+        }
+        delivered = 0;
+        if (int fallback = StartFallback(); fallback != Bzip2Decompressor::kOk) {
+            return fallback;
         }
     }
     return m_fallback->Read(buffer, capacity, &delivered);
@@ -253,11 +233,11 @@ int CBZip2::Read(void* buffer, std::size_t capacity, std::size_t& delivered) {
     if (int r = ReadStream(buffer, capacity, got); r != 0) {
         m_broken = true;
         switch (r) {
-        case Bzip2LibraryDecoder::kSourceFailed:
+        case Bzip2Decompressor::kSourceFailed:
             return Fail(-2, static_cast<std::uint32_t>(m_sourceError), Msg::DecompressFailed);
-        case Bzip2LibraryDecoder::kTruncated:
+        case Bzip2Decompressor::kTruncated:
             return Fail(-4, 0, Msg::DecompressFailed);
-        case Bzip2LibraryDecoder::kOutOfMemory:
+        case Bzip2Decompressor::kOutOfMemory:
             return Fail(-5, ENOMEM, Msg::DecompressFailed);
         default:
             return Fail(-3, 0, Msg::DecompressFailed);

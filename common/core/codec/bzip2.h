@@ -2,15 +2,13 @@
 #pragma once
 
 #include "core/codec/bzip2compressor.h"
+#include "core/codec/bzip2decompressor.h"
 #include "core/codec/compression.h"
 #include "platform/file.h"
 
 #include <memory>
 
 class Bzip2LibraryDecoder;
-namespace bzip2 {
-class ParallelReader;
-}
 
 // The bzip2 codec: the whole data region is one standard bzip2 stream (level 9
 // gives 900 000-byte blocks) that the bzip2 tool, the bzip2 library and any
@@ -19,9 +17,11 @@ class ParallelReader;
 // Writing goes through the installed Bzip2Compressor (the block-parallel one in
 // the main program, the library's otherwise) and appends: Open places the codec
 // at the file's end, which is the data start when the image file object opens
-// it. Reading decodes the blocks on all cores; a stream with randomised blocks
-// (bzip2 0.9.0) is read again from its start by the bzip2 library, which skips
-// what was already delivered. Reading delivers fewer bytes than asked only where
+// it. Reading goes through the installed Bzip2Decompressor (the block-parallel
+// one, which decodes on all cores, in both programs; the library's otherwise); a
+// stream that reader leaves alone (randomised blocks, bzip2 0.9.0) is read
+// again from its start by the bzip2 library, which skips what was already
+// delivered. Reading delivers fewer bytes than asked only where
 // the stream ends, after every checksum has matched; a stream that stops before
 // its end-of-stream marker, or whose checksums do not match, fails with the
 // decompression message and delivers nothing from the failing request.
@@ -44,7 +44,7 @@ public:
     int Encode(const void* buffer, std::size_t length, ByteVector& out) override;
     int FinishEncoding(ByteVector& out) override;
 
-    // Worker threads of the parallel reader; 0 (the default) means one per core.
+    // Threads of the installed reader; 0 (the default) means one per core.
     void SetThreads(unsigned threads) { m_threads = threads; }
 
 private:
@@ -64,7 +64,7 @@ private:
     int m_sinkError = 0;               // errno of the failed file write, or ENOMEM
     ByteVector* m_memoryOut = nullptr; // encoding in memory: where the bytes go
     // Reading.
-    std::unique_ptr<bzip2::ParallelReader> m_reader;
+    std::unique_ptr<Bzip2Decompressor> m_reader;
     std::unique_ptr<Bzip2LibraryDecoder> m_fallback; // once a randomised block was met
     std::uint64_t m_start = 0;                       // file offset of the stream's first byte
     std::uint64_t m_position = 0;                    // file offset of the next compressed byte to read

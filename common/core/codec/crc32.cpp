@@ -1,26 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/codec/crc32.h"
 
-#include <isa-l/crc.h>
+#include "core/codec/crc32engine.h"
+
 #include <zlib.h>
 
-// ISA-L's gzip CRC carries the pre- and post-inversion itself: it continues from
-// a finished value, so the running value is always the CRC of the bytes so far.
-// It picks the widest carry-less multiply the processor has at run time; with
-// 512-bit registers that is about four times the speed of a 128-bit fold, which
-// matters because every byte of an image passes through here.
 void Crc32::Update(const void* data, std::size_t length) {
-    // The library settles on an implementation at its first call and keeps the
-    // choice in a pointer of its own: that first call is made once, here,
-    // before the threads of a transfer can all make it at the same time.
-    static const bool settled = [] {
-        const unsigned char byte = 0;
-        crc32_gzip_refl(0, &byte, 1);
-        return true;
-    }();
-    (void)settled;
     if (length > 0) {
-        m_value = crc32_gzip_refl(m_value, static_cast<const unsigned char*>(data), length);
+        m_value = Crc32Continue(m_value, static_cast<const unsigned char*>(data), length);
     }
 }
 

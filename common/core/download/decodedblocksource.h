@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/download/decodedstream.h"
-#include "core/ops/blockpipeline.h"
+#include "core/image/decodedstream.h"
+#include "core/transfer/blockpipeline.h"
 
 #include <cstdint>
 #include <functional>

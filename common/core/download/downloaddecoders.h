@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/download/decodedstream.h"
+#include "core/image/decodedstream.h"
 
 // The decoders of downloaded disk images: xz, gzip, zstd, bzip2 and zip. They
 // need libraries the stub does not carry, so they live in a library of their

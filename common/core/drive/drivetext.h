@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/image/infosections.h"
+#include "core/format/tagtext.h"
 #include "core/records/driveinfo.h"
 #include "core/records/partitioninfo.h"
 
@@ -19,12 +19,3 @@ inline constexpr std::string_view kDefaultPhysicalDrivesTags = "#DRIVETYPE# [#DR
 std::string DriveDisplayText(const CDiskDrive& drive,
                              std::string_view logicalTemplate = kDefaultLogicalDrivesTags,
                              std::string_view physicalTemplate = kDefaultPhysicalDrivesTags);
-
-// A text of the stub's wizard with its #TAGS# replaced by the facts of the image
-// it carries. Without an image (uncompressed size 0) the text stays as it is.
-std::string ExpandImageTags(std::string_view text, const ImageFileInfo& file, const DriveInfo& drive,
-                            const PartitionList& partitions);
-
-// Replaces every occurrence of `tag` in `text`, left to right, without
-// rescanning what was put in.
-void ReplaceTag(std::string& text, std::string_view tag, std::string_view value);

@@ -87,7 +87,7 @@ TransferBuffer CDiskDrive::BeginTransfer(bool allocate) {
         std::size_t size = (static_cast<std::size_t>(m_info.BUFFERSIZE) + 4095) / 4096 * 4096;
         buffer.reset(static_cast<std::uint8_t*>(std::aligned_alloc(4096, size == 0 ? 4096 : size)));
     }
-    m_progress.Start(SectorsToProcess(m_info) * m_info.BYTESPERSEC, m_info.IsFloppy() ? 1 : 0);
+    m_progress.Start(RangeToProcess(m_info).ByteLength(), m_info.IsFloppy() ? 1 : 0);
     return buffer;
 }
 

@@ -6,13 +6,10 @@
 #include "core/image/infosections.h"
 #include "core/records/driveinfo.h"
 #include "core/records/partitioninfo.h"
+#include "core/xml/xmlsection.h"
 #include "platform/file.h"
 
 #include <string>
-
-// Largest XML section the program reads. Every section it writes is a few
-// kilobytes; the cap keeps a damaged trailer from asking for gigabytes.
-inline constexpr std::uint64_t kMaxSectionSize = 4u << 20;
 
 // What the trailer and the three info sections of a container file describe.
 struct ImageContainer {

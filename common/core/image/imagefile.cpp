@@ -3,7 +3,8 @@
 // imagefiledata.cpp.
 #include "core/image/imagefile.h"
 
-#include "core/download/compressedrawimage.h"
+#include "core/image/compressedrawimage.h"
+#include "core/image/embeddedsettings.h"
 #include "platform/executable.h"
 
 #include <algorithm>
@@ -39,6 +40,12 @@ int CImageFile::SetFileName(const std::string& path) {
     } else if (tail == ".exe") {
         kind = kImageSelfExtracting;
     }
+    m_container.trailer.Kind = kind;
+    return 0;
+}
+
+int CImageFile::SetFileName(const std::string& path, ImageKind kind) {
+    m_path = path;
     m_container.trailer.Kind = kind;
     return 0;
 }
@@ -108,7 +115,7 @@ int CImageFile::ReadInfo() {
         return FailWith(-4, 0, Msg::InvalidTrailer);
     }
     if (kind == kImageSelfExtracting &&
-        m_settings.ReadEmbedded(m_file, m_path, m_container.trailer.SelfExeSettings, m_error) != 0) {
+        ReadEmbeddedSettings(m_file, m_path, m_container.trailer.SelfExeSettings, m_settings, m_error) != 0) {
         return -5;
     }
     Info().UpdateFloppyFlag();
@@ -154,7 +161,7 @@ int CImageFile::WriteInfo() {
         return -2;
     }
     if (Kind() == kImageSelfExtracting &&
-        m_settings.WriteEmbedded(m_file, m_path, t.SelfExeSettings, m_error) != 0) {
+        WriteEmbeddedSettings(m_file, m_path, m_settings, t.SelfExeSettings, m_error) != 0) {
         return -3;
     }
     if (AppendImageTrailer(m_file, m_path, t, m_error) != 0) {
@@ -172,7 +179,8 @@ int CImageFile::TruncateForRewrite() {
     }
     if (Kind() == kImageSelfExtracting) {
         m_settings.SetKeepRaw(true);
-        if (m_settings.ReadEmbedded(m_file, m_path, m_container.trailer.SelfExeSettings, m_error) != 0) {
+        if (ReadEmbeddedSettings(m_file, m_path, m_container.trailer.SelfExeSettings, m_settings, m_error) !=
+            0) {
             return -2;
         }
     }

@@ -4,14 +4,16 @@
 #include "core/codec/bzip2.h"
 #include "core/codec/crc32.h"
 #include "core/codec/rle.h"
-#include "core/download/sourceformat.h"
 #include "core/errors/errorinfo.h"
 #include "core/format/progresscounter.h"
 #include "core/image/imagecontainer.h"
+#include "core/image/sourceformat.h"
 #include "core/settings/selfexesettings.h"
+#include "core/transfer/transferchunk.h"
 #include "platform/file.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,10 @@ public:
     // Stores the path; the kind follows from its last four characters, whatever
     // their case: ".ifu" 1, ".ifc" 2, ".exe" 3, anything else 0.
     int SetFileName(const std::string& path);
+    // Stores the path with the kind its caller knows it has, whatever the name:
+    // the stub reads its own file as a self-extracting image, also when the
+    // recipient renamed it.
+    int SetFileName(const std::string& path, ImageKind kind);
     // platform::File::ReadAccess and/or WriteAccess. Write access alone creates or
     // replaces the file; otherwise an existing file is opened.
     int OpenFile(unsigned access);
@@ -95,6 +101,14 @@ public:
     // sectors held in the data region are processed.
     int ReadInfo();
 
+    // ---- The data region, block by block ----
+    //
+    // Reading and writing each go in steps, so that a transfer can spread them
+    // over threads (ImageBlockSource, ImageBlockTarget); ReadBlock and WriteBlock
+    // run the steps one after the other for callers that move one block at a
+    // time. Every block passes every step, and the steps that keep the file's
+    // state see the blocks in the order of the data.
+
     // Prepares reading the data region from its start. With `buffer`, also
     // allocates a block buffer of the block size for the caller. A compressed
     // raw image is refused: its sectors come from its decoder.
@@ -104,23 +118,38 @@ public:
     // its end, when the stream is not whole.
     int ReadBlock(void* buffer, std::size_t size, std::size_t& bytesRead);
 
-    // ReadBlock in three steps, where each block's stored form stands alone (RLE),
-    // so that blocks can be decoded on several threads while the file is read
-    // ahead. ReadStoredBlock hands out the next block undecoded (one thread, in
-    // order): 0, 1 when the data region holds no further block, or a failure whose
-    // text waits for TakeDecodedBlock. DecodeStoredBlock decodes one (any thread,
-    // any order): the decoded length or -1 for a corrupt block. TakeDecodedBlock
-    // then counts the blocks in order, on one thread, with the checks ReadBlock
-    // makes: `readResult` and `decoded` are what the two steps gave, `size` the
-    // bytes still wanted of this block (as for ReadBlock), `taken` the bytes of it
-    // that count. It is called for a block only while data are still missing, and
-    // reports the failures of the other two steps in the order of the data.
-    // DecodesBlocksAlone tells whether a file just begun reading allows this.
+    // Reading in three steps:
+    //   FetchBlock   the next block from the file, on one thread, in order.
+    //                Where blocks are stored each on its own (RLE) it reads the
+    //                block's stored form into `encoded`, up to twice the larger of
+    //                `size` and the block size, and leaves decoding to
+    //                DecodeBlock; otherwise it reads up to `size` bytes of data
+    //                (decompressing them on the way) into `data`. It never
+    //                reports: the stream's end or its failure goes into the
+    //                chunk's status, and its text waits for TakeBlock.
+    //   DecodeBlock  decodes a stored form into `data` of `capacity` bytes (the
+    //                larger of `size` and the block size); any thread, any order.
+    //   TakeBlock    judges the block in the order of the data, on one thread:
+    //                it reports the failures of the steps before, checks that
+    //                the data region neither ends early nor runs on past the
+    //                data, and counts the block. `size` is the bytes still wanted
+    //                of it, `taken` the bytes of it that count. A stream read
+    //                without decoding aside is judged on the thread that
+    //                fetches, since its end is checked through the codec.
+    // FetchBlock and DecodeBlock leave the chunk's status: kBlockReady (data
+    // in `data`, `length` bytes), kBlockStored (waiting for DecodeBlock),
+    // kBlockCorrupt (it does not decode), kStreamEnded (no block left), or a
+    // negative number for a failure to read.
+    static constexpr int kBlockReady = 0;
+    static constexpr int kBlockStored = 1;
+    static constexpr int kBlockCorrupt = 2;
+    static constexpr int kStreamEnded = 3;
+    int FetchBlock(TransferChunk& chunk, std::size_t size);
+    static void DecodeBlock(TransferChunk& chunk, std::size_t capacity);
+    int TakeBlock(const TransferChunk& chunk, std::size_t size, std::size_t& taken);
+    // Whether a file just begun reading stores its blocks each on its own, so
+    // that DecodeBlock may run on several threads while FetchBlock reads ahead.
     bool DecodesBlocksAlone() const;
-    int ReadStoredBlock(ByteVector& stored, std::size_t capacity);
-    static std::int64_t DecodeStoredBlock(const ByteVector& stored, void* buffer, std::size_t capacity);
-    int TakeDecodedBlock(int readResult, std::int64_t decoded, std::size_t storedSize, std::size_t size,
-                         std::size_t& taken);
 
     // Prepares writing: takes the source's drive facts and partition list where
     // given, writes the stub (kind 3), opens the codec (kinds 2 and 3), starts the
@@ -129,31 +158,29 @@ public:
                    std::vector<std::uint8_t>* buffer);
     int WriteBlock(const void* buffer, std::size_t size, std::size_t& bytesWritten);
 
-    // WriteBlock in two steps, for a transfer that compresses on one thread while
-    // another writes. EncodeBlock takes the block into the CRC-32 and compresses
-    // it (kinds 2 and 3), appending the stream's bytes for it to `encoded`;
-    // WriteEncoded then writes them (for kinds 0 and 1: the block itself) and
-    // counts the block. Each is called for every block in order; the two touch
-    // nothing in common, so they may run on two threads at the same time. That
-    // is why EncodeBlock leaves its failure text in EncodeError(), not in Error().
-    int EncodeBlock(const void* buffer, std::size_t size, ByteVector& encoded);
+    // Writing in two steps:
+    //   EncodeBlock   takes the CRC-32 of the chunk's data into `crc` and, for
+    //                 kinds 2 and 3, compresses them into `encoded`. Where blocks
+    //                 are stored each on its own (RLE; EncodesBlocksAlone) any
+    //                 number of threads may run it at once, in any order;
+    //                 otherwise one thread runs it for the blocks in order.
+    //   WriteEncoded  writes the block (its stored form, or for kinds 0 and 1
+    //                 the data), joins its CRC into the file's and counts it; on
+    //                 one thread, in order.
+    // The two touch nothing in common, so they run on different threads at the
+    // same time; that is why EncodeBlock leaves its failure text in
+    // EncodeError(), not in Error().
+    int EncodeBlock(TransferChunk& chunk);
+    int WriteEncoded(const TransferChunk& chunk);
     const CErrorInfo& EncodeError() const { return m_encodeError; }
     // Whether EncodeBlock has any work to do on a writing file's blocks: a raw
     // image neither compresses nor checksums them, so a transfer may hand its
     // blocks straight to WriteEncoded.
     bool EncodesBlocks() const { return m_state != State::Writing || Kind() != kImageRaw; }
-    int WriteEncoded(const void* buffer, std::size_t size, const ByteVector& encoded);
-
-    // The same on more threads, where each block's stored form stands alone (RLE):
-    // EncodeBlockAlone may then run for several blocks at the same time, in any
-    // order, alongside the writing; it gives the block's own CRC-32 too.
-    // WriteEncodedAlone takes the blocks in order, into the file and, by that
-    // CRC, into the file's CRC-32. EncodesBlocksAlone tells whether a writing
-    // file's codec allows it for blocks of up to `blockSize` bytes.
+    // Whether a writing file's blocks of up to `blockSize` bytes are stored each
+    // on its own, so that EncodeBlock may run on several threads.
     bool EncodesBlocksAlone(std::size_t blockSize) const;
-    static int EncodeBlockAlone(const void* buffer, std::size_t size, ByteVector& encoded,
-                                std::uint32_t& crc);
-    int WriteEncodedAlone(const void* buffer, std::size_t size, const ByteVector& encoded, std::uint32_t crc);
+
     // Closes the data region and completes the file facts; the drive's sector
     // counts then describe exactly the sectors written.
     int EndWrite();
@@ -171,13 +198,18 @@ private:
     enum class State { Idle, Reading, Writing };
 
     bool Compressed() const { return Kind() == kImageCompressed || Kind() == kImageSelfExtracting; }
+    // The blocks of a file begun reading or writing are each stored on its own.
+    bool StoredAlone() const { return Compressed() && m_codec == &m_rle; }
     std::uint32_t BlockSize() const;
     void StartCounting();
     int FailWith(int result, std::uint32_t code, Msg message);
     int FailFromCodec(int result);
     int ReadCompressedInfo();
-    int ReadDirect(void* buffer, std::size_t size, std::size_t& got);
-    int ReadRle(void* buffer, std::size_t size, std::size_t& got);
+    int FailFetching(std::uint32_t code, Msg message);
+    // EncodeBlock's failures, from any of its threads.
+    int FailEncoding(int result, std::uint32_t code, Msg message);
+    int FailEncoding(int result, const CErrorInfo& error);
+    int FetchFromCodec();
     int WriteToFile(const void* data, std::size_t size);
 
     ImageContainer m_container;
@@ -185,6 +217,8 @@ private:
     SourceFormat m_source = SourceFormat::Raw;
     CErrorInfo m_error;
     CErrorInfo m_encodeError;
+    std::mutex m_encodeErrorMutex; // EncodeBlock may fail on several threads at once
+    CErrorInfo m_fetchError;       // FetchBlock's failure, reported by TakeBlock
     platform::File m_file;
     ProgressCounter m_progress;
     std::vector<std::uint64_t> m_badSectors;
@@ -193,15 +227,16 @@ private:
     CRLE m_rle;
     CCompression* m_codec = &m_bzip2;
     Crc32 m_crc;
-    ByteVector m_encoded; // WriteBlock's and EndWrite's compressed bytes
     State m_state = State::Idle;
     std::uint64_t m_sectorsToProcess = 0;
     std::uint64_t m_readPosition = 0;  // kinds 0 and 1: file offset of the next data byte
-    std::uint64_t m_takenPosition = 0; // TakeDecodedBlock: file offset after the blocks counted
-    // RLE: a decoded block larger than the request, served over the next calls.
-    std::vector<std::uint8_t> m_carry;
-    std::size_t m_carryAt = 0;
-    std::size_t m_carryEnd = 0;
+    std::uint64_t m_takenPosition = 0; // file offset after the stored blocks TakeBlock counted
+    // ReadBlock's and WriteBlock's block: its stored form is kept for the next.
+    TransferChunk m_block;
+    // ReadBlock, RLE: a block decoded whole for a shorter request; `data` and
+    // `length` are what is left of it for the next calls.
+    TransferChunk m_carry;
+    std::vector<std::uint8_t> m_carryBuffer;
     CSelfExeSettings m_settings;
     std::string m_stubSource;
 };

@@ -9,16 +9,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 std::uint32_t CImageFile::BlockSize() const {
-    return Info().BUFFERSIZE != 0 ? Info().BUFFERSIZE
-                                  : DefaultBlockSize(Info().SECTORSTOTAL, Info().BYTESPERSEC);
+    return TransferBlockSize(Info());
 }
 
 void CImageFile::StartCounting() {
     m_badSectors.clear();
     m_sectorsToProcess = SectorsToProcess(Info());
-    m_progress.Start(m_sectorsToProcess * Info().BYTESPERSEC, Info().Formatter.FloppyFlag);
+    m_progress.Start(RangeToProcess(Info()).ByteLength(), Info().Formatter.FloppyFlag);
 }
 
 int CImageFile::BeginRead(std::vector<std::uint8_t>* buffer) {
@@ -36,8 +36,8 @@ int CImageFile::BeginRead(std::vector<std::uint8_t>* buffer) {
     }
     m_readPosition = data.start;
     m_takenPosition = data.start;
-    m_carry.clear();
-    m_carryAt = m_carryEnd = 0;
+    m_carry.length = 0;
+    m_carry.encoded.clear();
     if (Compressed()) {
         m_codec = FileInfo().IsRle() ? static_cast<CCompression*>(&m_rle) : &m_bzip2;
         if (m_codec->Open(m_path, CCompression::kCodecRead) != 0) {
@@ -56,42 +56,97 @@ int CImageFile::BeginRead(std::vector<std::uint8_t>* buffer) {
     return 0;
 }
 
-// Kinds 0 and 1 hold the sectors as they are. A container's data region ends
-// where its sections begin, and reading never runs into them.
-int CImageFile::ReadDirect(void* buffer, std::size_t size, std::size_t& got) {
+int CImageFile::FailFetching(std::uint32_t code, Msg message) {
+    m_fetchError.SetError(code, message, m_path);
+    return -1;
+}
+
+int CImageFile::FetchFromCodec() {
+    m_fetchError = m_codec->Error();
+    return -1;
+}
+
+int CImageFile::FetchBlock(TransferChunk& chunk, std::size_t size) {
+    chunk.length = 0;
+    chunk.encoded.clear();
+    if (m_state != State::Reading) {
+        return chunk.status = FailFetching(0, Msg::ReadFromFailed);
+    }
+    if (StoredAlone()) {
+        const int rc = m_rle.ReadStored(chunk.encoded, std::max<std::size_t>(size, BlockSize()));
+        return chunk.status = rc < 0 ? FetchFromCodec() : rc > 0 ? kStreamEnded : kBlockStored;
+    }
+    if (Compressed()) {
+        if (m_codec->Read(chunk.data, size, chunk.length) != 0) {
+            return chunk.status = FetchFromCodec();
+        }
+        return chunk.status = kBlockReady;
+    }
+    // Kinds 0 and 1 hold the sectors as they are. A container's data region ends
+    // where its sections begin, and reading never runs into them.
     std::uint64_t want = size;
     if (Kind() == kImageUncompressed) {
         const std::uint64_t end = m_container.trailer.Data.end;
         want = std::min<std::uint64_t>(want, end > m_readPosition ? end - m_readPosition : 0);
     }
-    std::int64_t n = m_file.Read(buffer, static_cast<std::size_t>(want));
+    const std::int64_t n = m_file.Read(chunk.data, static_cast<std::size_t>(want));
     if (n < 0) {
-        return FailWith(-1, static_cast<std::uint32_t>(m_file.LastError()), Msg::ReadFromFailed);
+        return chunk.status =
+                   FailFetching(static_cast<std::uint32_t>(m_file.LastError()), Msg::ReadFromFailed);
     }
-    got = static_cast<std::size_t>(n);
-    m_readPosition += got;
-    return 0;
+    chunk.length = static_cast<std::size_t>(n);
+    m_readPosition += chunk.length;
+    return chunk.status = kBlockReady;
 }
 
-// An RLE block decodes only as a whole. A request shorter than the block size
-// (the last one when only the used part of a whole image is read) gets the block
-// decoded aside and served from there, the rest on the next calls.
-int CImageFile::ReadRle(void* buffer, std::size_t size, std::size_t& got) {
-    got = 0;
-    if (m_carryAt == m_carryEnd) {
-        const std::size_t block = BlockSize();
-        if (size >= block) {
-            return m_codec->Read(buffer, size, got) == 0 ? 0 : FailFromCodec(-1);
+void CImageFile::DecodeBlock(TransferChunk& chunk, std::size_t capacity) {
+    if (chunk.status != kBlockStored) {
+        return;
+    }
+    const std::int64_t decoded = CRLE::DecodeStored(chunk.encoded, chunk.data, capacity);
+    chunk.length = decoded < 0 ? 0 : static_cast<std::size_t>(decoded);
+    chunk.status = decoded < 0 ? kBlockCorrupt : kBlockReady;
+}
+
+int CImageFile::TakeBlock(const TransferChunk& chunk, std::size_t size, std::size_t& taken) {
+    taken = 0;
+    if (m_state != State::Reading) {
+        return FailWith(-1, 0, Msg::ReadFromFailed);
+    }
+    if (chunk.status < 0) {
+        m_error = m_fetchError;
+        return -2;
+    }
+    // The stream has no block left while data are still wanted, or the block
+    // does not decode.
+    if (chunk.status != kBlockReady) {
+        return FailWith(-3, 0, Msg::DecompressFailed);
+    }
+    const bool alone = StoredAlone();
+    const std::uint64_t total = m_progress.BytesTotal();
+    const std::uint64_t done = m_progress.BytesDone();
+    const std::size_t take = std::min(chunk.length, size);
+    // Fewer bytes than asked while sectors are still missing: the data region is
+    // shorter than the sections say. (A block stored on its own may legitimately
+    // be shorter than the request when the file was written with smaller blocks;
+    // its stream reports its own end when it runs out.)
+    const bool shortBlock = take == 0 || (take < size && !alone);
+    if (done + take < total && shortBlock && size > 0) {
+        return FailWith(-4, 0, Msg::DataRegionShort);
+    }
+    m_progress.Add(take);
+    m_takenPosition += chunk.encoded.size();
+    // The whole data region has been read: a compressed stream must end here,
+    // whole and with its checksums right, holding nothing beyond the data.
+    if (Compressed() && done < total && done + take >= total && total == FileInfo().UncompressedSize) {
+        if (chunk.length > take || (alone && m_takenPosition != m_container.trailer.Data.end)) {
+            return FailWith(-5, 0, Msg::DecompressFailed);
         }
-        m_carry.resize(block);
-        m_carryAt = m_carryEnd = 0;
-        if (m_codec->Read(m_carry.data(), block, m_carryEnd) != 0) {
-            return FailFromCodec(-1);
+        if (!alone && m_codec->CheckEnd() != 0) {
+            return FailFromCodec(-6);
         }
     }
-    got = std::min(size, m_carryEnd - m_carryAt);
-    std::copy_n(m_carry.data() + m_carryAt, got, static_cast<std::uint8_t*>(buffer));
-    m_carryAt += got;
+    taken = take;
     return 0;
 }
 
@@ -100,89 +155,45 @@ int CImageFile::ReadBlock(void* buffer, std::size_t size, std::size_t& bytesRead
     if (m_state != State::Reading) {
         return FailWith(-1, 0, Msg::ReadFromFailed);
     }
-    const std::uint64_t total = m_progress.BytesTotal();
-    const std::uint64_t done = m_progress.BytesDone();
-    std::size_t got = 0;
-    if (!Compressed()) {
-        if (ReadDirect(buffer, size, got) != 0) {
-            return -2;
+    if (m_carry.length == 0) {
+        // A block stored on its own decodes only as a whole. A request shorter
+        // than the block size (the last one when only the used part of a whole
+        // image is read) gets the block decoded aside and served from there, the
+        // rest on the next calls.
+        const bool aside = StoredAlone() && size < BlockSize();
+        TransferChunk& block = aside ? m_carry : m_block;
+        const std::size_t capacity = std::max<std::size_t>(size, aside ? BlockSize() : 0);
+        if (aside) {
+            m_carryBuffer.resize(capacity);
+            block.data = m_carryBuffer.data();
+        } else {
+            block.data = static_cast<std::uint8_t*>(buffer);
         }
-    } else if (FileInfo().IsRle()) {
-        if (ReadRle(buffer, size, got) != 0) {
-            return -3;
-        }
-    } else if (m_codec->Read(buffer, size, got) != 0) {
-        return FailFromCodec(-3);
-    }
-    // Fewer bytes than asked while sectors are still missing: the data region is
-    // shorter than the sections say. (An RLE block may legitimately be shorter
-    // than the request when the file was written with smaller blocks; its stream
-    // reports its own end when it runs out.)
-    const bool missing = done + got < total;
-    const bool shortRead = got < size && !(Compressed() && FileInfo().IsRle());
-    if (missing && (got == 0 || shortRead) && size > 0) {
-        return FailWith(-4, 0, Msg::DataRegionShort);
-    }
-    m_progress.Add(got);
-    // The whole data region has been read: a compressed stream must end here,
-    // whole and with its checksums right.
-    if (Compressed() && done < total && done + got >= total && total == FileInfo().UncompressedSize) {
-        if (m_carryAt != m_carryEnd) {
-            return FailWith(-5, 0, Msg::DecompressFailed);
-        }
-        if (m_codec->CheckEnd() != 0) {
-            return FailFromCodec(-6);
+        block.capacity = capacity;
+        FetchBlock(block, size);
+        DecodeBlock(block, capacity);
+        if (!aside) {
+            return TakeBlock(block, size, bytesRead);
         }
     }
-    bytesRead = got;
+    const std::size_t held = m_carry.length;
+    std::size_t taken = 0;
+    const int rc = TakeBlock(m_carry, size, taken);
+    // The stored block has been counted with its first part.
+    m_carry.encoded.clear();
+    m_carry.length = rc == 0 ? held - taken : 0;
+    if (rc != 0) {
+        return rc;
+    }
+    std::copy_n(m_carry.data, taken, static_cast<std::uint8_t*>(buffer));
+    m_carry.data += taken;
+    bytesRead = taken;
     return 0;
 }
 
 bool CImageFile::DecodesBlocksAlone() const {
-    // Nothing read yet: TakeDecodedBlock counts the stored blocks from the data start.
-    return m_state == State::Reading && Compressed() && m_codec == &m_rle && m_progress.BytesDone() == 0;
-}
-
-int CImageFile::ReadStoredBlock(ByteVector& stored, std::size_t capacity) {
-    // Runs ahead of TakeDecodedBlock on another thread: it touches the codec
-    // only, and leaves a failure in the codec's record.
-    return m_rle.ReadStored(stored, capacity);
-}
-
-std::int64_t CImageFile::DecodeStoredBlock(const ByteVector& stored, void* buffer, std::size_t capacity) {
-    return CRLE::DecodeStored(stored, buffer, capacity);
-}
-
-int CImageFile::TakeDecodedBlock(int readResult, std::int64_t decoded, std::size_t storedSize,
-                                 std::size_t size, std::size_t& taken) {
-    taken = 0;
-    if (m_state != State::Reading || m_codec != &m_rle) {
-        return FailWith(-1, 0, Msg::ReadFromFailed);
-    }
-    if (readResult < 0) {
-        return FailFromCodec(-2);
-    }
-    // The stream has no block left while data are still wanted, or the block
-    // does not decode.
-    if (readResult > 0 || decoded < 0) {
-        return FailWith(-3, 0, Msg::DecompressFailed);
-    }
-    const std::uint64_t total = m_progress.BytesTotal();
-    const std::uint64_t done = m_progress.BytesDone();
-    const std::size_t take = std::min(static_cast<std::size_t>(decoded), size);
-    if (done + take < total && take == 0 && size > 0) {
-        return FailWith(-4, 0, Msg::DataRegionShort);
-    }
-    m_progress.Add(take);
-    m_takenPosition += storedSize;
-    // The whole data region has been counted: the stream must end with this
-    // block, which must hold nothing beyond the data.
-    if (done < total && done + take >= total && total == FileInfo().UncompressedSize &&
-        (static_cast<std::size_t>(decoded) > take || m_takenPosition != m_container.trailer.Data.end)) {
-        return FailWith(-5, 0, Msg::DecompressFailed);
-    }
-    taken = take;
-    return 0;
+    // Nothing read yet: TakeBlock counts the stored blocks from the data start.
+    return m_state == State::Reading && StoredAlone() && m_progress.BytesDone() == 0 && m_carry.length == 0;
 }
 
 int CImageFile::BeginWrite(const DriveInfo* source, const PartitionList* partitions,
@@ -236,31 +247,64 @@ int CImageFile::BeginWrite(const DriveInfo* source, const PartitionList* partiti
 
 int CImageFile::WriteBlock(const void* buffer, std::size_t size, std::size_t& bytesWritten) {
     bytesWritten = 0;
-    m_encoded.clear();
-    if (int rc = EncodeBlock(buffer, size, m_encoded); rc != 0) {
+    // The block only lends the caller's bytes to the two steps, which read them.
+    m_block.data = static_cast<std::uint8_t*>(const_cast<void*>(buffer));
+    m_block.capacity = m_block.length = size;
+    int rc = 0;
+    try {
+        rc = EncodeBlock(m_block);
+    } catch (const std::bad_alloc&) {
+        rc = FailEncoding(-3, ENOMEM, Msg::CompressFailed);
+    }
+    if (rc != 0) {
         m_error = m_encodeError;
         return rc;
     }
-    if (int rc = WriteEncoded(buffer, size, m_encoded); rc != 0) {
+    if (rc = WriteEncoded(m_block); rc != 0) {
         return rc;
     }
     bytesWritten = size;
     return 0;
 }
 
-int CImageFile::EncodeBlock(const void* buffer, std::size_t size, ByteVector& encoded) {
+int CImageFile::FailEncoding(int result, std::uint32_t code, Msg message) {
+    CErrorInfo error;
+    error.SetError(code, message, m_path);
+    return FailEncoding(result, error);
+}
+
+int CImageFile::FailEncoding(int result, const CErrorInfo& error) {
+    std::lock_guard lock(m_encodeErrorMutex);
+    m_encodeError = error;
+    return result;
+}
+
+int CImageFile::EncodeBlock(TransferChunk& chunk) {
+    chunk.encoded.clear();
+    chunk.crc = 0;
     if (m_state != State::Writing) {
-        m_encodeError.SetError(0, Msg::WriteToFailed, m_path);
-        return -1;
-    }
-    if (Compressed() && m_codec->Encode(buffer, size, encoded) != 0) {
-        m_encodeError = m_codec->Error();
-        return -2;
+        return FailEncoding(-1, 0, Msg::WriteToFailed);
     }
     // A raw image has no sections to hold a checksum: reading a disk into one
     // costs no more than the copy.
-    if (Kind() != kImageRaw) {
-        m_crc.Update(buffer, size);
+    if (Kind() == kImageRaw) {
+        return 0;
+    }
+    chunk.crc = Crc32::Of(chunk.data, chunk.length);
+    if (!Compressed()) {
+        return 0;
+    }
+    if (StoredAlone()) {
+        // The block goes straight to the encoder, which holds no state: any
+        // number of threads may run it at once. Its only failure is a block too
+        // large for the stored length field, which EncodesBlocksAlone rules out.
+        if (!CRLE::EncodeBlock(chunk.data, chunk.length, chunk.encoded)) {
+            return FailEncoding(-2, 0, Msg::CompressFailed);
+        }
+        return 0;
+    }
+    if (m_codec->Encode(chunk.data, chunk.length, chunk.encoded) != 0) {
+        return FailEncoding(-2, m_codec->Error());
     }
     return 0;
 }
@@ -274,39 +318,24 @@ int CImageFile::WriteToFile(const void* data, std::size_t size) {
     return 0;
 }
 
-int CImageFile::WriteEncoded(const void* buffer, std::size_t size, const ByteVector& encoded) {
+int CImageFile::WriteEncoded(const TransferChunk& chunk) {
     if (m_state != State::Writing) {
         return FailWith(-1, 0, Msg::WriteToFailed);
     }
-    int rc = Compressed() ? WriteToFile(encoded.data(), encoded.size()) : WriteToFile(buffer, size);
+    const int rc = Compressed() ? WriteToFile(chunk.encoded.data(), chunk.encoded.size())
+                                : WriteToFile(chunk.data, chunk.length);
     if (rc != 0) {
         return rc;
     }
-    m_progress.Add(size);
+    if (Kind() != kImageRaw) {
+        m_crc.Append(chunk.crc, chunk.length);
+    }
+    m_progress.Add(chunk.length);
     return 0;
 }
 
 bool CImageFile::EncodesBlocksAlone(std::size_t blockSize) const {
-    return m_state == State::Writing && Compressed() && m_codec == &m_rle &&
-           RleMaxEncodedSize(blockSize) <= 0xFFFFFFFFu;
-}
-
-int CImageFile::EncodeBlockAlone(const void* buffer, std::size_t size, ByteVector& encoded,
-                                 std::uint32_t& crc) {
-    // The RLE codec's Encode holds no state: the block goes straight to its
-    // encoder, which any number of threads may run at once. The checksum is
-    // taken here too, so that the thread writing in order only joins it.
-    crc = Crc32::Of(buffer, size);
-    return CRLE::EncodeBlock(buffer, size, encoded) ? 0 : -2;
-}
-
-int CImageFile::WriteEncodedAlone(const void* buffer, std::size_t size, const ByteVector& encoded,
-                                  std::uint32_t crc) {
-    if (int rc = WriteEncoded(buffer, size, encoded); rc != 0) {
-        return rc;
-    }
-    m_crc.Append(crc, size);
-    return 0;
+    return m_state == State::Writing && StoredAlone() && RleMaxEncodedSize(blockSize) <= 0xFFFFFFFFu;
 }
 
 int CImageFile::EndWrite() {
@@ -315,16 +344,15 @@ int CImageFile::EndWrite() {
     }
     m_state = State::Idle;
     if (Compressed()) {
-        m_encoded.clear();
-        if (m_codec->FinishEncoding(m_encoded) != 0) {
+        ByteVector rest;
+        if (m_codec->FinishEncoding(rest) != 0) {
             m_codec->Close();
             return FailFromCodec(-2);
         }
         m_codec->Close();
-        int rc = m_file.Write(m_encoded.data(), m_encoded.size()) ? 0 : m_file.LastError();
-        m_encoded = ByteVector();
-        if (rc != 0) {
-            return FailWith(-4, static_cast<std::uint32_t>(rc), Msg::CloseCompressedWriteFailed);
+        if (!m_file.Write(rest.data(), rest.size())) {
+            return FailWith(-4, static_cast<std::uint32_t>(m_file.LastError()),
+                            Msg::CloseCompressedWriteFailed);
         }
     }
     std::int64_t size = m_file.SeekToEnd() ? m_file.Size() : -1;
@@ -336,7 +364,7 @@ int CImageFile::EndWrite() {
     ImageFileInfo& f = FileInfo();
     f.CompressedSize = t.Data.Length();
     f.Crc32 = m_crc.Value();
-    f.UncompressedSize = m_sectorsToProcess * Info().BYTESPERSEC;
+    f.UncompressedSize = SectorRange(0, m_sectorsToProcess, Info().BYTESPERSEC).ByteLength();
     f.CompressionRatio = f.UncompressedSize == 0
                              ? 0.0f
                              : static_cast<float>(static_cast<double>(f.CompressedSize) * 100.0 /

@@ -2,7 +2,7 @@
 #include "core/image/infosections.h"
 
 #include "core/format/valueformatter.h"
-#include "core/image/xmlsection.h"
+#include "core/xml/xmlsection.h"
 
 #include <charconv>
 #include <limits>

@@ -2,26 +2,12 @@
 #pragma once
 
 #include "core/records/driveinfo.h"
+#include "core/records/imagefileinfo.h"
 #include "core/records/partitioninfo.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-// Facts about an image file itself, kept in its FILEINFO section.
-struct ImageFileInfo {
-    std::string CompressionAlgorithm; // "bzip2", "RLE", or empty
-    std::uint32_t CompressionLevel = 0;
-    std::uint64_t CompressedSize = 0;
-    float CompressionRatio = 0; // percent
-    std::string Description;
-    std::uint64_t UncompressedSize = 0;
-    std::int64_t CreationTime = 0; // seconds since 1970 UTC
-    std::uint32_t Crc32 = 0;
-
-    bool IsRle() const { return CompressionAlgorithm == "RLE"; }
-    bool operator==(const ImageFileInfo&) const = default;
-};
 
 inline constexpr std::string_view kDriveInfoRoot = "DRIVEINFO";
 inline constexpr std::string_view kPartitionInfoRoot = "PARTITIONINFO";

@@ -2,6 +2,7 @@
 #include "core/image/rawimage.h"
 
 #include "core/util/bytes.h"
+#include "core/util/sectorrange.h"
 
 #include <algorithm>
 #include <array>
@@ -83,20 +84,19 @@ bool ReadMbr(const std::uint8_t* head, std::uint64_t totalSectors, PartitionList
     std::uint64_t usedBytes = 0;
     for (int i = 0; i < 4; ++i) {
         const std::uint8_t* e = head + 446 + 16 * i;
-        std::uint64_t start = GetLe32(e + 8);
-        std::uint64_t count = GetLe32(e + 12);
-        if (start == 0 && count == 0) {
+        const SectorRange sectors(GetLe32(e + 8), GetLe32(e + 12), kSector);
+        if (sectors.Start() == 0 && sectors.Empty()) {
             continue;
         }
         CPartitionInfo p;
-        p.StartingOffset = start * kSector;
-        p.PartitionLength = count * kSector;
+        p.StartingOffset = sectors.ByteOffset();
+        p.PartitionLength = sectors.ByteLength();
         p.PartitionType = e[4];
         p.BootIndicator = e[0];
         AddPartition(partitions, p);
         // The first slot's partition counts from the disk's start; the others add
         // only their lengths.
-        usedBytes += i == 0 ? p.StartingOffset + p.PartitionLength : p.PartitionLength;
+        usedBytes += i == 0 ? sectors.ByteEnd() : sectors.ByteLength();
     }
     // An MBR that claims more than the image holds must not make readers walk
     // past its end.

@@ -28,7 +28,12 @@
 #include <string_view>
 
 inline constexpr std::size_t kStubSearchStart = 1024;
-inline constexpr std::size_t kStubSearchLimit = 5242880;
+// The build sets the limit (DRAVELON_STUB_SEARCH_LIMIT); a build with sanitizers
+// needs a wider window than the release build's 5 MiB.
+#ifndef DRAVELON_STUB_SEARCH_LIMIT
+#define DRAVELON_STUB_SEARCH_LIMIT 5242880
+#endif
+inline constexpr std::size_t kStubSearchLimit = DRAVELON_STUB_SEARCH_LIMIT;
 
 // The execution levels of the wizard settings' EXECUTIONLEVEL.
 enum ExecutionLevel : std::int32_t {

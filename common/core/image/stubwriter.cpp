@@ -110,6 +110,27 @@ bool IsCompleteElf(std::span<const std::uint8_t> stub) {
     return true;
 }
 
+std::optional<std::uint64_t> ElfFileSize(std::span<const std::uint8_t> head) {
+    Ehdr header;
+    if (!PlausibleHeader(head, header) ||
+        !TableFits(header.e_phoff, header.e_phnum, sizeof(Phdr), head.size())) {
+        return std::nullopt;
+    }
+    std::uint64_t size =
+        std::max<std::uint64_t>(header.e_phoff + header.e_phnum * sizeof(Phdr), sizeof(Ehdr));
+    if (header.e_shnum > 0) {
+        size = std::max<std::uint64_t>(size, header.e_shoff + header.e_shnum * sizeof(Shdr));
+    }
+    for (std::size_t i = 0; i < header.e_phnum; ++i) {
+        Phdr ph;
+        std::memcpy(&ph, head.data() + header.e_phoff + i * sizeof(Phdr), sizeof ph);
+        if (ph.p_type == PT_LOAD) {
+            size = std::max<std::uint64_t>(size, ph.p_offset + ph.p_filesz);
+        }
+    }
+    return size;
+}
+
 std::size_t SetStubExecutionLevel(std::span<std::uint8_t> stub, std::string_view level) {
     const std::size_t recordSize = kExecutionLevelMarker.size() + kExecutionLevelFieldSize;
     if (level.size() >= kExecutionLevelFieldSize || stub.size() < recordSize) {

@@ -21,6 +21,12 @@ std::optional<std::size_t> FindStubStart(std::span<const std::uint8_t> head);
 // headers, loaded segments and section headers all lie inside it.
 bool IsCompleteElf(std::span<const std::uint8_t> stub);
 
+// The size of the ELF file whose header starts `head` (at least its header and
+// program headers): the end of its furthest table or loaded segment. Nothing
+// when `head` holds no plausible header or its program headers are cut off. A
+// stub whose own file is exactly this long carries no image.
+std::optional<std::uint64_t> ElfFileSize(std::span<const std::uint8_t> head);
+
 // Writes `level` ("asInvoker", "highestAvailable", "requireAdministrator") into
 // every execution level field of the stub (a marker followed by a field that
 // holds one of the three names, NUL-padded). Returns how many fields it found.

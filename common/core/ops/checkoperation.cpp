@@ -4,6 +4,7 @@
 #include "core/codec/crc32.h"
 #include "core/frontend/uitext.h"
 #include "core/frontend/userinterface.h"
+#include "core/image/imageblocksource.h"
 #include "core/image/imagefile.h"
 #include "core/ops/operationfailure.h"
 #include "core/ops/transferends.h"
@@ -26,11 +27,11 @@ int CheckOperation::Run(OperationContext& context) {
         return ReportFailure(context, m_image.Error(), -2);
     }
     const DriveInfo& info = m_image.Info();
-    const std::uint64_t bytes = SectorsToProcess(info) * info.BYTESPERSEC;
+    const std::uint64_t bytes = RangeToProcess(info).ByteLength();
     const std::uint32_t blockSize = TransferBlockSize(info);
     m_progress.Start(bytes, info.Formatter.FloppyFlag);
 
-    ImageBlockSource source(m_image, bytes, blockSize, context);
+    ImageBlockSource source(m_image, bytes, blockSize, [&context] { return context.CancelRequested(); });
     BlockPipeline::Stages stages;
     stages.target = [&](TransferChunk& chunk) {
         crc.Update(chunk.data, chunk.length);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ops/convertoperation.h"
 
+#include "core/image/imageblocksource.h"
+#include "core/image/imageblocktarget.h"
 #include "core/image/imagefile.h"
 #include "core/ops/operationfailure.h"
 #include "core/ops/transferends.h"
@@ -36,7 +38,8 @@ int ConvertOperation::Run(OperationContext& context) {
 
     const DriveInfo& info = m_source.Info();
     const std::uint32_t blockSize = TransferBlockSize(info);
-    ImageBlockSource source(m_source, SectorsToProcess(info) * info.BYTESPERSEC, blockSize, context);
+    ImageBlockSource source(m_source, RangeToProcess(info).ByteLength(), blockSize,
+                            [&context] { return context.CancelRequested(); });
     ImageBlockTarget target(m_destination, blockSize);
     BlockPipeline::Stages stages;
     target.Install(stages);

@@ -58,8 +58,7 @@ int EraseOperation::RunPass(OperationContext& context, int pass, bool last) {
     m_drive.BeginTransfer(false);
     const std::uint32_t blockSize = TransferBlockSize(m_drive.Info());
     const std::vector<std::uint8_t> pattern = PassPattern(m_secure ? pass : 0, blockSize);
-    PatternBlockSource source(pattern, SectorsToProcess(m_drive.Info()) * m_drive.Info().BYTESPERSEC,
-                              context);
+    PatternBlockSource source(pattern, RangeToProcess(m_drive.Info()).ByteLength(), context);
     BlockPipeline::Stages stages;
     stages.source = [&](TransferChunk& chunk) { return source.Fill(chunk); };
     stages.target = [&](TransferChunk& chunk) { return WriteBlockToDrive(m_drive, chunk); };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/ops/blockpipeline.h"
+#include "core/transfer/blockpipeline.h"
 
 class CErrorInfo;
 class OperationContext;

@@ -2,6 +2,7 @@
 #include "core/ops/readdiskoperation.h"
 
 #include "core/drive/diskdrive.h"
+#include "core/image/imageblocktarget.h"
 #include "core/image/imagefile.h"
 #include "core/ops/operationfailure.h"
 #include "core/ops/transferends.h"

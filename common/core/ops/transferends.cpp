@@ -9,31 +9,21 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <thread>
-
-namespace {
-// A chunk's status after decoding: the block did not decode (read results are
-// 0, 1 or negative).
-constexpr int kCorruptBlock = 2;
-} // namespace
-
-std::uint32_t TransferBlockSize(const DriveInfo& info) {
-    return info.BUFFERSIZE != 0 ? info.BUFFERSIZE : DefaultBlockSize(info.SECTORSTOTAL, info.BYTESPERSEC);
-}
 
 DriveBlockSource::DriveBlockSource(CDiskDrive& drive, std::uint64_t sectors, std::uint32_t blockSize,
                                    OperationContext& context)
-    : m_drive(drive), m_context(context), m_total(sectors * drive.Info().BYTESPERSEC), m_blockSize(blockSize),
-      m_sectorSize(drive.Info().BYTESPERSEC) {}
+    : m_drive(drive), m_context(context), m_left(0, sectors, drive.Info().BYTESPERSEC),
+      m_blockSize(blockSize) {}
 
 int DriveBlockSource::Fill(TransferChunk& chunk) {
-    if (m_offset >= m_total || m_context.CancelRequested()) {
+    if (m_left.Empty() || m_context.CancelRequested()) {
         return BlockPipeline::kEnded;
     }
-    const auto length = static_cast<std::uint32_t>(std::min<std::uint64_t>(m_blockSize, m_total - m_offset));
-    const std::uint64_t sector = m_offset / m_sectorSize;
+    const SectorRange block = m_left.SplitBlock(m_blockSize);
+    const auto length = static_cast<std::uint32_t>(block.ByteLength());
     std::uint32_t got = 0;
-    int rc = m_drive.ReadSectors(chunk.data, length, got, false, 1, sector, length / m_sectorSize);
+    int rc = m_drive.ReadSectors(chunk.data, length, got, false, 1, block.Start(),
+                                 static_cast<std::uint32_t>(block.Count()));
     if (rc == -2) {
         m_gone = true;
         return -1;
@@ -42,39 +32,40 @@ int DriveBlockSource::Fill(TransferChunk& chunk) {
         if (!m_context.Options().ReadBadSectors) {
             return -2;
         }
-        if (int failed = ReadSectorBySector(chunk, length, sector); failed != 0) {
+        if (int failed = ReadSectorBySector(chunk, block); failed != 0) {
             return failed;
         }
     } else if (got < length) {
         // A drive that delivers less than asked without an error (nothing at all,
         // for one) gives zeros for the rest; the next block starts where it should.
         std::memset(chunk.data + got, 0, length - got);
-        if (got > 0 && m_drive.SetPosition(m_offset + length) != 0) {
+        if (got > 0 && m_drive.SetPosition(block.ByteEnd()) != 0) {
             return -3;
         }
     }
-    chunk.offset = m_offset;
+    chunk.offset = block.ByteOffset();
     chunk.length = length;
-    m_offset += length;
     return BlockPipeline::kFilled;
 }
 
-int DriveBlockSource::ReadSectorBySector(TransferChunk& chunk, std::uint32_t length, std::uint64_t sector) {
+int DriveBlockSource::ReadSectorBySector(TransferChunk& chunk, const SectorRange& block) {
     const int attempts = static_cast<int>(m_context.Options().RetryCount);
-    for (std::uint32_t i = 0; i < length / m_sectorSize; ++i) {
-        std::uint8_t* place = chunk.data + static_cast<std::size_t>(i) * m_sectorSize;
+    const std::uint32_t sectorSize = block.SectorSize();
+    for (std::uint64_t i = 0; i < block.Count(); ++i) {
+        const SectorRange sector = block.Sector(i);
+        std::uint8_t* place = chunk.data + i * sectorSize;
         std::uint32_t got = 0;
-        int rc = m_drive.ReadSectors(place, m_sectorSize, got, true, attempts, sector + i, 1);
+        int rc = m_drive.ReadSectors(place, sectorSize, got, true, attempts, sector.Start(), 1);
         if (rc == -2) {
             m_gone = true;
             return -1;
         }
         if (rc != 0) {
             // The sector holds the marker and the drive has moved past it.
-            m_badSectors.push_back(sector + i + 1);
-        } else if (got < m_sectorSize) {
-            std::memset(place + got, 0, m_sectorSize - got);
-            if (m_drive.SetPosition((sector + i + 1) * m_sectorSize) != 0) {
+            m_badSectors.push_back(sector.Start() + 1);
+        } else if (got < sectorSize) {
+            std::memset(place + got, 0, sectorSize - got);
+            if (m_drive.SetPosition(sector.ByteEnd()) != 0) {
                 return -3;
             }
         }
@@ -84,81 +75,6 @@ int DriveBlockSource::ReadSectorBySector(TransferChunk& chunk, std::uint32_t len
         }
     }
     return 0;
-}
-
-ImageBlockSource::ImageBlockSource(CImageFile& image, std::uint64_t bytes, std::uint32_t blockSize,
-                                   OperationContext& context)
-    : m_image(image), m_context(context), m_total(bytes), m_blockSize(blockSize) {}
-
-void ImageBlockSource::Install(BlockPipeline::Stages& stages) {
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (stages.transform || !m_image.DecodesBlocksAlone()) {
-        stages.source = [this](TransferChunk& chunk) { return Fill(chunk); };
-        return;
-    }
-    stages.source = [this](TransferChunk& chunk) { return FillStored(chunk); };
-    stages.transform = [this](TransferChunk& chunk) { return Decode(chunk); };
-    stages.transformThreads = cores > 1 ? cores : 1;
-    stages.settle = [this](TransferChunk& chunk) { return Settle(chunk); };
-}
-
-// The reading thread: stored blocks up to the stream's end. Its end or a
-// failure travels as one more block, for Settle to judge in order: the data may
-// be complete before it, and then neither matters.
-int ImageBlockSource::FillStored(TransferChunk& chunk) {
-    if (m_streamEnded || m_total == 0 || m_context.CancelRequested()) {
-        return BlockPipeline::kEnded;
-    }
-    chunk.status = m_image.ReadStoredBlock(chunk.encoded, m_blockSize);
-    m_streamEnded = chunk.status != 0;
-    return BlockPipeline::kFilled;
-}
-
-int ImageBlockSource::Decode(TransferChunk& chunk) {
-    if (chunk.status == 0) {
-        const std::int64_t decoded = CImageFile::DecodeStoredBlock(chunk.encoded, chunk.data, chunk.capacity);
-        chunk.length = decoded < 0 ? 0 : static_cast<std::size_t>(decoded);
-        chunk.status = decoded < 0 ? kCorruptBlock : 0;
-    }
-    return 0;
-}
-
-int ImageBlockSource::Settle(TransferChunk& chunk) {
-    if (m_offset >= m_total) {
-        return BlockPipeline::kEnded; // read ahead past the data wanted
-    }
-    const int readResult = chunk.status == kCorruptBlock ? 0 : chunk.status;
-    const std::int64_t decoded = chunk.status == kCorruptBlock ? -1 : static_cast<std::int64_t>(chunk.length);
-    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(m_blockSize, m_total - m_offset));
-    std::size_t taken = 0;
-    if (int rc = m_image.TakeDecodedBlock(readResult, decoded, chunk.encoded.size(), size, taken); rc != 0) {
-        return rc;
-    }
-    return Deliver(chunk, taken);
-}
-
-int ImageBlockSource::Fill(TransferChunk& chunk) {
-    if (m_offset >= m_total || m_context.CancelRequested()) {
-        return BlockPipeline::kEnded;
-    }
-    const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(m_blockSize, m_total - m_offset));
-    std::size_t got = 0;
-    if (int rc = m_image.ReadBlock(chunk.data, length, got); rc != 0) {
-        return rc;
-    }
-    // The image object reports a data region that ends too early itself;
-    // nothing more to come is the end.
-    return Deliver(chunk, got);
-}
-
-int ImageBlockSource::Deliver(TransferChunk& chunk, std::size_t length) {
-    if (length == 0) {
-        return BlockPipeline::kEnded;
-    }
-    chunk.offset = m_offset;
-    chunk.length = length;
-    m_offset += length;
-    return BlockPipeline::kFilled;
 }
 
 PatternBlockSource::PatternBlockSource(const std::vector<std::uint8_t>& pattern, std::uint64_t bytes,
@@ -188,36 +104,12 @@ int OpenImageForWriting(CImageFile& image, bool& created) {
     return 0;
 }
 
-ImageBlockTarget::ImageBlockTarget(CImageFile& image, std::size_t blockSize)
-    : m_image(image), m_alone(image.EncodesBlocksAlone(blockSize)) {}
-
-void ImageBlockTarget::Install(BlockPipeline::Stages& stages) {
-    // Without work for a middle stage a block would only change threads once
-    // more on its way to the file.
-    if (m_image.EncodesBlocks()) {
-        stages.transform = [this](TransferChunk& chunk) { return Encode(chunk); };
-        const unsigned cores = std::thread::hardware_concurrency();
-        stages.transformThreads = m_alone && cores > 1 ? cores : 1;
-    }
-    stages.target = [this](TransferChunk& chunk) { return Write(chunk); };
-}
-
-int ImageBlockTarget::Encode(TransferChunk& chunk) {
-    return m_alone ? CImageFile::EncodeBlockAlone(chunk.data, chunk.length, chunk.encoded, chunk.crc)
-                   : m_image.EncodeBlock(chunk.data, chunk.length, chunk.encoded);
-}
-
-int ImageBlockTarget::Write(TransferChunk& chunk) {
-    return m_alone ? m_image.WriteEncodedAlone(chunk.data, chunk.length, chunk.encoded, chunk.crc)
-                   : m_image.WriteEncoded(chunk.data, chunk.length, chunk.encoded);
-}
-
 int WriteBlockToDrive(CDiskDrive& drive, const TransferChunk& chunk) {
     const std::uint32_t sectorSize = drive.Info().BYTESPERSEC == 0 ? 512 : drive.Info().BYTESPERSEC;
+    const SectorRange sectors = SectorRange::FromBytes(chunk.offset, chunk.length, sectorSize);
     std::uint32_t written = 0;
-    return drive.WriteSectors(chunk.data, static_cast<std::uint32_t>(chunk.length), written,
-                              chunk.offset / sectorSize,
-                              static_cast<std::uint32_t>(chunk.length / sectorSize));
+    return drive.WriteSectors(chunk.data, static_cast<std::uint32_t>(chunk.length), written, sectors.Start(),
+                              static_cast<std::uint32_t>(sectors.Count()));
 }
 
 BlockPipeline::Outcome RunTransfer(OperationContext& context, std::uint32_t blockSize,

@@ -5,12 +5,14 @@
 #include "core/drive/diskdrive.h"
 #include "core/frontend/uitext.h"
 #include "core/frontend/userinterface.h"
+#include "core/image/imageblocksource.h"
 #include "core/image/imagefile.h"
 #include "core/ops/drivewriting.h"
 #include "core/ops/operationfailure.h"
 #include "core/ops/transferends.h"
+#include "core/ops/verifypass.h"
 #include "core/records/badsectormarker.h"
-#include "core/verify/verifypass.h"
+#include "core/util/sectorrange.h"
 #include "core/verify/writtenchecksums.h"
 
 #include <span>
@@ -76,7 +78,8 @@ std::uint64_t WriteDiskOperation::BytesToWrite(bool& toTheEnd) const {
 int WriteDiskOperation::InstallSource(OperationContext& context, std::uint64_t bytes, bool toTheEnd,
                                       Source& source, BlockPipeline::Stages& stages) {
     if (!IsCompressedSource(m_image.Source())) {
-        source.image = std::make_unique<ImageBlockSource>(m_image, bytes, m_blockSize, context);
+        source.image = std::make_unique<ImageBlockSource>(m_image, bytes, m_blockSize,
+                                                          [&context] { return context.CancelRequested(); });
         source.image->Install(stages);
         return 0;
     }
@@ -301,16 +304,16 @@ int WriteDiskOperation::WriteTrack(const TransferChunk& chunk) {
     if (!m_skipMarked || !AnyMarked(marked)) {
         return WriteBlockToDrive(m_drive, chunk);
     }
-    const std::uint64_t firstSector = chunk.offset / kFloppySectorSize;
+    const SectorRange track = SectorRange::FromBytes(chunk.offset, chunk.length, kFloppySectorSize);
     for (std::size_t i = 0; i < marked.size(); ++i) {
-        const std::uint64_t at = chunk.offset + i * kFloppySectorSize;
         if (marked[i] != 0) {
             continue; // left as the format pass made it: unreadable
         }
+        const SectorRange sector = track.Sector(i);
         std::uint32_t written = 0;
-        if (m_drive.SetPosition(at) != 0 ||
+        if (m_drive.SetPosition(sector.ByteOffset()) != 0 ||
             m_drive.WriteSectors(chunk.data + i * kFloppySectorSize, kFloppySectorSize, written,
-                                 firstSector + i, 1) != 0) {
+                                 sector.Start(), 1) != 0) {
             return -1;
         }
     }
@@ -319,19 +322,20 @@ int WriteDiskOperation::WriteTrack(const TransferChunk& chunk) {
 
 int WriteDiskOperation::VerifyTrack(const TransferChunk& chunk) {
     const auto track = static_cast<std::uint32_t>(chunk.offset / m_blockSize);
+    const SectorRange sectors = SectorRange::FromBytes(chunk.offset, chunk.length, kFloppySectorSize);
     const std::vector<std::uint32_t> marked = MarkedUnits(chunk);
     if (!m_skipMarked || !AnyMarked(marked)) {
         if (m_drive.SetPosition(chunk.offset) != 0) {
             return -1;
         }
         return m_drive.VerifyTrack(static_cast<std::uint32_t>(chunk.length), track / 2, track % 2, 1,
-                                   static_cast<std::uint32_t>(chunk.length / kFloppySectorSize));
+                                   static_cast<std::uint32_t>(sectors.Count()));
     }
     for (std::size_t i = 0; i < marked.size(); ++i) {
         if (marked[i] != 0) {
             continue;
         }
-        if (m_drive.SetPosition(chunk.offset + i * kFloppySectorSize) != 0 ||
+        if (m_drive.SetPosition(sectors.Sector(i).ByteOffset()) != 0 ||
             m_drive.VerifyTrack(kFloppySectorSize, track / 2, track % 2, static_cast<std::uint32_t>(i + 1),
                                 1) != 0) {
             return -1;

@@ -4,8 +4,8 @@
 #include "core/errors/errorinfo.h"
 #include "core/format/progresscounter.h"
 #include "core/frontend/differingsectors.h"
-#include "core/ops/blockpipeline.h"
 #include "core/ops/operation.h"
+#include "core/transfer/blockpipeline.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,10 +4,10 @@
 #include "core/codec/crc32.h"
 
 #include "core/util/bytes.h"
+#include "core/util/sectorrange.h"
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -42,11 +42,12 @@ struct GptHeader {
 // Reads and checks the header in sector `lba` and the entries it describes.
 bool ReadHeaderAndEntries(const DiskReader& read, std::uint32_t sectorSize, std::uint64_t diskBytes,
                           std::uint64_t lba, GptHeader& header, std::vector<std::uint8_t>& entries) {
-    if (lba == 0 || (lba + 1) * sectorSize > diskBytes) {
+    const SectorRange headerSector(lba, 1, sectorSize);
+    if (lba == 0 || headerSector.ByteEnd() > diskBytes) {
         return false;
     }
     std::vector<std::uint8_t> sector(sectorSize);
-    if (read(lba * sectorSize, sector) != 0 || std::memcmp(sector.data(), "EFI PART", 8) != 0) {
+    if (read(headerSector.ByteOffset(), sector) != 0 || std::memcmp(sector.data(), "EFI PART", 8) != 0) {
         return false;
     }
     const std::uint32_t headerSize = GetLe32(sector.data() + 12);
@@ -127,15 +128,15 @@ void ReadGptEntries(const DiskReader& read, std::uint32_t sectorSize, std::uint6
         }
         const std::uint64_t first = GetLe64(entry + 32);
         const std::uint64_t last = GetLe64(entry + 40);
-        const std::uint64_t maxSectors = std::numeric_limits<std::uint64_t>::max() / sectorSize;
-        if (last < first || last >= maxSectors) {
+        const SectorRange sectors(first, last - first + 1, sectorSize);
+        if (last < first || !sectors.FitsInBytes()) {
             condition.damaged = true;
             condition.problem = Msg::PartitionPastEnd;
             continue;
         }
         CPartitionInfo record;
-        record.StartingOffset = first * sectorSize;
-        record.PartitionLength = (last - first + 1) * sectorSize;
+        record.StartingOffset = sectors.ByteOffset();
+        record.PartitionLength = sectors.ByteLength();
         record.HiddenSectors = static_cast<std::uint32_t>(std::min<std::uint64_t>(first, 0xFFFFFFFFu));
         record.PartitionType = GptTypeByte(type);
         record.BootIndicator = (GetLe64(entry + 48) & 0x4) ? 1 : 0; // legacy BIOS bootable

@@ -3,6 +3,7 @@
 
 #include "core/partition/gpttable.h"
 #include "core/util/bytes.h"
+#include "core/util/sectorrange.h"
 
 #include <algorithm>
 #include <set>
@@ -36,8 +37,9 @@ CPartitionInfo Record(const RawEntry& raw, std::uint64_t base, std::uint32_t sec
     if (raw.type == 0) {
         return record; // an unused entry
     }
-    record.StartingOffset = (base + raw.start) * sectorSize;
-    record.PartitionLength = static_cast<std::uint64_t>(raw.sectors) * sectorSize;
+    const SectorRange sectors(base + raw.start, raw.sectors, sectorSize);
+    record.StartingOffset = sectors.ByteOffset();
+    record.PartitionLength = sectors.ByteLength();
     record.HiddenSectors = raw.start;
     record.PartitionType = raw.type;
     record.BootIndicator = (raw.boot & 0x80) ? 1 : 0;
@@ -65,7 +67,8 @@ void ReadExtendedChain(const DiskReader& read, std::uint32_t sectorSize, std::ui
             MarkDamaged(condition, Msg::PartitionChainLoops);
             return;
         }
-        if ((ebr + 1) * sectorSize > diskBytes) {
+        const SectorRange bootRecord(ebr, 1, sectorSize);
+        if (bootRecord.ByteEnd() > diskBytes) {
             MarkDamaged(condition, Msg::PartitionPastEnd);
             return;
         }
@@ -73,7 +76,7 @@ void ReadExtendedChain(const DiskReader& read, std::uint32_t sectorSize, std::ui
             MarkDamaged(condition, Msg::PartitionTableTooLong);
             return;
         }
-        if (int error = read(ebr * sectorSize, sector); error != 0) {
+        if (int error = read(bootRecord.ByteOffset(), sector); error != 0) {
             MarkDamaged(condition, Msg::PartitionChainUnreadable, static_cast<std::uint32_t>(error));
             return;
         }
@@ -202,8 +205,9 @@ bool EncodeMbrEntries(const DriveLayout& layout, std::uint32_t sectorSize, std::
         if (entry.StartingOffset % sectorSize != 0 || entry.PartitionLength % sectorSize != 0) {
             return false;
         }
-        const std::uint64_t start = entry.StartingOffset / sectorSize;
-        const std::uint64_t sectors = entry.PartitionLength / sectorSize;
+        const SectorRange range = SectorRange::FromBytes(entry.StartingOffset, entry.PartitionLength, sectorSize);
+        const std::uint64_t start = range.Start();
+        const std::uint64_t sectors = range.Count();
         if (start > 0xFFFFFFFFu || sectors > 0xFFFFFFFFu ||
             (sectors != 0 && start + sectors - 1 > 0xFFFFFFFFu)) {
             return false;

@@ -14,6 +14,10 @@ std::uint64_t SectorsToProcess(const DriveInfo& info) {
     return info.IgnoreUnusedSpace ? info.SECTORSUSED : info.SECTORSTOTAL;
 }
 
+SectorRange RangeToProcess(const DriveInfo& info) {
+    return {0, SectorsToProcess(info), info.BYTESPERSEC};
+}
+
 std::optional<std::uint32_t> FloppyTrackSize(std::uint64_t totalSectors) {
     if (totalSectors >> 32) {
         return std::nullopt;
@@ -49,4 +53,8 @@ std::uint32_t DefaultBlockSize(std::uint64_t totalSectors, std::uint32_t bytesPe
         sectors = 1;
     }
     return sectors * bytesPerSector;
+}
+
+std::uint32_t TransferBlockSize(const DriveInfo& info) {
+    return info.BUFFERSIZE != 0 ? info.BUFFERSIZE : DefaultBlockSize(info.SECTORSTOTAL, info.BYTESPERSEC);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/format/valueformatter.h"
+#include "core/util/sectorrange.h"
 
 #include <cstdint>
 #include <optional>
@@ -69,6 +70,8 @@ struct DriveInfo {
 // The number of sectors every operation walks: the used ones when the record
 // asks to ignore unused space, else all.
 std::uint64_t SectorsToProcess(const DriveInfo& info);
+// Those sectors, from sector 0, as a range of the drive's sector size.
+SectorRange RangeToProcess(const DriveInfo& info);
 
 // One track of the floppy format whose total sector count lies strictly inside
 // one of the known ranges; no value for any other count.
@@ -78,3 +81,7 @@ std::optional<std::uint32_t> FloppyTrackSize(std::uint64_t totalSectors);
 // drives so small that this is no sector at all, one sector (never more than the
 // whole drive, and at least one sector even for an empty drive).
 std::uint32_t DefaultBlockSize(std::uint64_t totalSectors, std::uint32_t bytesPerSector);
+
+// The block size transfers of a drive or image move: BUFFERSIZE, or the default
+// rule where the description carries none.
+std::uint32_t TransferBlockSize(const DriveInfo& info);

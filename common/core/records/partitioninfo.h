@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 // One entry of a drive's partition list. The first eight fields form the 32-byte
@@ -39,4 +40,11 @@ void AddPartition(PartitionList& list, const CPartitionInfo& entry);
 const char* TypeName(std::uint8_t type);
 inline const char* TypeName(const CPartitionInfo& entry) {
     return TypeName(entry.PartitionType);
+}
+
+// The file system shown for a volume or an image of one: the type name of the
+// first entry of its partition list, or, without entries, the name the volume
+// gives itself.
+inline std::string FileSystemText(const PartitionList& partitions, const std::string& volumeFileSystem) {
+    return partitions.empty() ? volumeFileSystem : std::string(TypeName(partitions.front()));
 }

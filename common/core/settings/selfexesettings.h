@@ -2,9 +2,7 @@
 #pragma once
 
 #include "core/errors/errorinfo.h"
-#include "core/image/imagetrailer.h"
 #include "core/picture/pictureimage.h"
-#include "platform/file.h"
 
 #include <cstdint>
 #include <span>
@@ -113,24 +111,11 @@ public:
     // The settings file's text.
     std::string SettingsFileText() const;
 
-    // Embedded section of a self-extracting image file (`imagePath` names the
-    // file in messages).
-    //
-    // Appends the custom pictures and then the SELFEXESETTINGS text at the end
-    // of `file`, and sets `section` to the text's region. 0, or: -1 section
-    // write; windows picture -2 open, -3 read, -4 write, -5 close; about picture
-    // -6 to -9 likewise; -10 when the end of the file cannot be found.
-    int WriteEmbedded(platform::File& file, const std::string& imagePath, FileRegion& section,
-                      CErrorInfo& error);
-    // Resets the record, then reads and parses the section and loads the
-    // embedded pictures. 0, or: -1 section unreadable, -2 newer version, -3/-4
-    // windows picture read/load, -5 built-in windows picture, -6/-7 about
-    // picture read/load, -8 built-in about picture, -9 not a settings section.
-    int ReadEmbedded(platform::File& file, const std::string& imagePath, const FileRegion& section,
-                     CErrorInfo& error);
-    // The stub's built-in pictures, loaded by ReadEmbedded for pictures the file
-    // does not embed. Without them (the main program) such pictures stay empty.
+    // The stub's built-in pictures, loaded for pictures a self-extracting image
+    // file does not embed when its settings are read. Without them (the main
+    // program) such pictures stay empty.
     void SetBuiltInPictures(const BuiltInPictures* pictures) { m_builtIn.pictures = pictures; }
+    const BuiltInPictures* BuiltIns() const { return m_builtIn.pictures; }
 
     // Both pictures keep their file bytes when loaded, so that rewriting the
     // sections of a self-extracting image file can write them again.

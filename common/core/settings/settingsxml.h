@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/image/xmlsection.h"
+#include "core/xml/xmlsection.h"
 
 #include <cstdint>
 #include <string>

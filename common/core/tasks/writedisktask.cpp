@@ -10,7 +10,7 @@
 #include "platform/file.h"
 
 TaskOutcome WriteDiskTask::Run(const WriteDiskRequest& request, const DriveSource& source) {
-    if (!ReadImage(request.path)) {
+    if (!ReadImage(request)) {
         return TaskOutcome::Refused;
     }
     std::optional<CDiskDrive> drive = source();
@@ -25,9 +25,13 @@ TaskOutcome WriteDiskTask::Run(const WriteDiskRequest& request, const DriveSourc
     return outcome;
 }
 
-bool WriteDiskTask::ReadImage(const std::string& path) {
+bool WriteDiskTask::ReadImage(const WriteDiskRequest& request) {
     UserInterface& ui = m_frontEnd.ui;
-    m_image.SetFileName(path);
+    if (request.kind) {
+        m_image.SetFileName(request.path, *request.kind);
+    } else {
+        m_image.SetFileName(request.path);
+    }
     if (m_image.OpenFile(platform::File::ReadAccess) != 0 || m_image.ReadInfo() != 0) {
         const std::string text = m_image.Error().Text;
         m_image.CloseFile();

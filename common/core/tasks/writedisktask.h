@@ -21,6 +21,9 @@ struct WriteDiskRequest {
     // Read the disk back after writing and compare it with what was written;
     // nothing: as the VerifyWriteDisk setting says.
     std::optional<bool> verify;
+    // The kind of image the file holds, where its name does not tell (the
+    // stub's own executable, whatever it is called); by extension otherwise.
+    std::optional<ImageKind> kind;
 };
 
 // Writing an image file onto a disk drive, start to end: reading the image's
@@ -42,7 +45,7 @@ public:
     const DifferingSectors& Differing() const { return m_differing; }
 
 private:
-    bool ReadImage(const std::string& path);
+    bool ReadImage(const WriteDiskRequest& request);
     bool Prepare(const WriteDiskRequest& request, CDiskDrive& drive);
 
     TaskFrontEnd m_frontEnd;

@@ -3,8 +3,6 @@
 
 #include "core/records/badsectormarker.h"
 
-#include <isa-l/crc64.h>
-
 #include <algorithm>
 
 namespace {
@@ -41,8 +39,8 @@ bool WrittenChecksums::IsNotedMarker(std::uint64_t markerUnit) {
 }
 
 template <typename UnitDone>
-void WrittenChecksums::Feed(const std::uint8_t* data, std::size_t length, std::uint64_t position,
-                            std::uint64_t& crc, bool note, UnitDone unitDone) {
+void WrittenChecksums::Feed(const std::uint8_t* data, std::size_t length, std::uint64_t position, Crc32& crc,
+                            bool note, UnitDone unitDone) {
     std::size_t at = 0;
     while (at < length) {
         // The bytes up to the end of the current unit, in runs between markers.
@@ -61,19 +59,19 @@ void WrittenChecksums::Feed(const std::uint8_t* data, std::size_t length, std::u
                 }
             }
             if (marker) {
-                crc = crc64_ecma_refl(crc, data + at + run, i - run);
+                crc.Update(data + at + run, i - run);
                 i += kMarkerUnit;
                 run = i;
             } else {
                 i += whole ? kMarkerUnit : std::min<std::size_t>(piece - i, kMarkerUnit - here % kMarkerUnit);
             }
         }
-        crc = crc64_ecma_refl(crc, data + at + run, piece - run);
+        crc.Update(data + at + run, piece - run);
         at += piece;
         position += piece;
         if (position == unitEnd) {
-            unitDone(position / m_unitSize - 1, crc);
-            crc = 0;
+            unitDone(position / m_unitSize - 1, crc.Value());
+            crc.Reset();
         }
     }
 }
@@ -83,7 +81,7 @@ bool WrittenChecksums::Record(const std::uint8_t* data, std::size_t length) {
         return false;
     }
     Feed(data, length, m_recorded, m_recordCrc, true,
-         [this](std::uint64_t, std::uint64_t crc) { m_units.push_back(crc); });
+         [this](std::uint64_t, std::uint32_t crc) { m_units.push_back(crc); });
     m_recorded += length;
     return true;
 }
@@ -105,7 +103,7 @@ void WrittenChecksums::Compare(const std::uint8_t* data, std::size_t length) {
     }
     // Bytes read back past what was written are not compared.
     length = static_cast<std::size_t>(std::min<std::uint64_t>(length, m_recorded - m_compared));
-    Feed(data, length, m_compared, m_compareCrc, false, [this](std::uint64_t unit, std::uint64_t crc) {
+    Feed(data, length, m_compared, m_compareCrc, false, [this](std::uint64_t unit, std::uint32_t crc) {
         if (m_units[unit] != crc) {
             MarkDiffering(unit, unit + 1);
         }
@@ -122,7 +120,7 @@ void WrittenChecksums::FinishComparing() {
     const std::uint64_t recordedUnits = (m_recorded + m_unitSize - 1) / m_unitSize;
     if (m_compared == m_recorded) {
         // The last unit when the write ended inside it.
-        if (m_recorded % m_unitSize != 0 && m_compareCrc != m_recordCrc) {
+        if (m_recorded % m_unitSize != 0 && m_compareCrc.Value() != m_recordCrc.Value()) {
             MarkDiffering(compareUnit, compareUnit + 1);
         }
         return;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/crc32.h"
 #include "core/frontend/differingsectors.h"
 
 #include <cstddef>
@@ -8,11 +9,10 @@
 #include <vector>
 
 // What was written to a drive, kept small enough to compare the drive with it
-// afterwards: a CRC-64 of every unit of the bytes written from the drive's
-// start. A unit is the sector size where the write is small (so that a
-// difference is placed to the sector) and a larger power of two where it is
-// large, so that at most kMaxUnits checksums (16 MiB) are kept however large
-// the drive.
+// afterwards: a CRC-32 of every unit of the bytes written from the drive's
+// start (the engine every program of the system links: the stub as well). A unit is the sector size where the
+// write is small (so that a difference is placed to the sector) and a larger power of two where it is large,
+// so that at most kMaxUnits checksums (8 MiB) are kept however large the drive.
 //
 // Sectors that hold the bad-sector marker (sectors the image could not keep)
 // are left out on both sides: what a drive holds there says nothing about the
@@ -47,21 +47,21 @@ private:
     // `crc`, leaving out marker sectors (noting them when `note`), and calls
     // `unitDone(unit, crc)` whenever a unit is complete.
     template <typename UnitDone>
-    void Feed(const std::uint8_t* data, std::size_t length, std::uint64_t position, std::uint64_t& crc,
-              bool note, UnitDone unitDone);
+    void Feed(const std::uint8_t* data, std::size_t length, std::uint64_t position, Crc32& crc, bool note,
+              UnitDone unitDone);
     bool IsNotedMarker(std::uint64_t markerUnit);
     void MarkDiffering(std::uint64_t firstUnit, std::uint64_t endUnit);
 
     std::uint64_t m_capacity;
     std::uint32_t m_sectorSize;
     std::uint64_t m_unitSize;
-    std::vector<std::uint64_t> m_units;
+    std::vector<std::uint32_t> m_units;
     std::vector<std::uint64_t> m_markers; // 512-byte units holding the marker, ascending
     std::size_t m_markerCursor = 0;       // Compare: the first marker not yet passed
     std::uint64_t m_recorded = 0;
-    std::uint64_t m_recordCrc = 0;
+    Crc32 m_recordCrc;
     std::uint64_t m_compared = 0;
-    std::uint64_t m_compareCrc = 0;
+    Crc32 m_compareCrc;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_differing; // unit ranges [first, end)
     bool m_finished = false;
 };

@@ -5,12 +5,14 @@
 // and what they write it reads, including the randomised blocks of bzip2 0.9.0.
 #include "../bzip2/bzip2testing.h"
 #include "core/bzip2/parallelcompressor.h"
+#include "core/bzip2/paralleldecompressor.h"
 #include "core/codec/bzip2.h"
 #include "support/compressorscope.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -172,6 +174,61 @@ TEST(Bzip2CodecStreams, ReadsOtherWritersStreams) {
                 EXPECT_EQ(ReadThroughCodec(path, back, block, threads, error), 0)
                     << c.name << ": " << error.Text;
                 EXPECT_TRUE(back == data) << c.name << ", " << threads << " threads, requests of " << block;
+            }
+        }
+    }
+}
+
+// ---- The installed reader ----------------------------------------------------
+
+// Readers that count how often the codec made one, around the two real ones.
+std::atomic<int> g_made{0};
+std::unique_ptr<Bzip2Decompressor> CountedLibrary(Bzip2Decompressor::Source source, unsigned threads) {
+    ++g_made;
+    return MakeLibraryBzip2Decompressor(std::move(source), threads);
+}
+std::unique_ptr<Bzip2Decompressor> CountedParallel(Bzip2Decompressor::Source source, unsigned threads) {
+    ++g_made;
+    return MakeParallelBzip2Decompressor(std::move(source), threads);
+}
+
+// The codec reads through whichever reader is installed, and both give the
+// same bytes and the same verdicts on whole, cut and damaged streams.
+TEST(Bzip2CodecStreams, ReadsThroughTheInstalledReader) {
+    TempDir dir;
+    const Bytes data = MixedData(2'000'000, 11);
+    const Bytes stream = LibbzCompress(data, 9);
+    Bytes cut(stream.begin(), stream.end() - 100);
+    Bytes damaged = stream;
+    damaged[stream.size() / 2] ^= 0x10;
+    struct Reader {
+        const char* name;
+        Bzip2DecompressorFactory factory;
+    };
+    for (const Reader& reader : {Reader{"library", &CountedLibrary}, Reader{"parallel", &CountedParallel}}) {
+        DecompressorScope scope(reader.factory);
+        struct Case {
+            const char* name;
+            const Bytes& file;
+            bool whole;
+        };
+        for (const Case& c :
+             {Case{"whole", stream, true}, Case{"cut", cut, false}, Case{"damaged", damaged, false}}) {
+            const std::string path = dir.File("stream.ifc");
+            WriteWholeFile(path, c.file);
+            g_made = 0;
+            Bytes back;
+            CErrorInfo error;
+            const int rc = ReadThroughCodec(path, back, 65536, 2, error);
+            EXPECT_EQ(g_made, 1) << reader.name << ", " << c.name;
+            if (c.whole) {
+                EXPECT_EQ(rc, 0) << reader.name << ": " << error.Text;
+                EXPECT_TRUE(back == data) << reader.name;
+            } else {
+                EXPECT_LT(rc, 0) << reader.name << ", " << c.name;
+                EXPECT_EQ(error.Text, "Failed to decompress data from " + path + ".")
+                    << reader.name << ", " << c.name;
+                EXPECT_LT(back.size(), data.size()) << reader.name << ", " << c.name;
             }
         }
     }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A program linked as the stub links: the shared library and the stub's strings,
 // without the parallel bzip2 writer and its shared suffix sorter. It must link,
-// and it must still write (with the bzip2 library) and read compressed image
-// files. Exit code 0 when the data came back unchanged.
+// and it must still write (with the bzip2 library) and read (with the parallel
+// reader, installed as the stub installs it) compressed image files. Exit code
+// 0 when the data came back unchanged.
+#include "core/bzip2/paralleldecompressor.h"
 #include "core/errors/stringtable.h"
 #include "core/image/imagefile.h"
 
@@ -13,6 +15,7 @@
 
 int main() {
     CStringTable::Install(SkerrowStringTable());
+    InstallParallelBzip2Decompressor();
     char folder[] = "/tmp/dravelon-without-writer-XXXXXX";
     if (!mkdtemp(folder)) {
         std::perror("mkdtemp");

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/download/decodedstream.h"
+#include "core/image/decodedstream.h"
 #include "support/tempdir.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/download/sourceformat.h"
+#include "core/image/sourceformat.h"
 
 #include "core/image/imagetrailer.h"
 #include "support/tempdir.h"

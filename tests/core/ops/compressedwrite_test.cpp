@@ -6,7 +6,7 @@
 // far the disk was written, and a drive that loses writes is caught.
 #include "core/ops/writediskoperation.h"
 
-#include "core/download/sourceformat.h"
+#include "core/image/sourceformat.h"
 #include "core/format/valueformatter.h"
 #include "core/frontend/uitext.h"
 #include "core/ops/operationcode.h"

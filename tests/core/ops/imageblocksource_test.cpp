@@ -3,9 +3,10 @@
 // several threads and counted in order; whatever the file holds, the transfer
 // must deliver the same bytes and end with the same verdict as reading the
 // blocks one after the other.
-#include "core/ops/transferends.h"
+#include "core/image/imageblocksource.h"
 
 #include "../image/imagefiletestdata.h"
+#include "core/ops/transferends.h"
 #include "core/util/bytes.h"
 #include "opsfixture.h"
 
@@ -47,7 +48,7 @@ Delivered Transfer(const std::string& path, bool usedOnly, bool sequential) {
     const std::uint32_t blockSize = TransferBlockSize(info);
 
     TestContext context;
-    ImageBlockSource source(image, bytes, blockSize, context);
+    ImageBlockSource source(image, bytes, blockSize, [&context] { return context.CancelRequested(); });
     BlockPipeline::Stages stages;
     if (sequential) {
         stages.transform = [](TransferChunk&) { return 0; };
@@ -75,11 +76,11 @@ protected:
     // `blocks`, which need not fit the drive: that is how the damaged files
     // below come about. Returns the file offset where the data region starts.
     std::uint64_t Write(const std::string& path, std::uint64_t sectors, std::uint64_t used,
-                        const std::vector<Bytes>& blocks) {
+                        const std::vector<Bytes>& blocks, std::uint32_t blockSize = kBlock) {
         CImageFile image;
         image.SetFileName(path);
         image.SetCompressionMethod(1);
-        DriveInfo drive = TestDrive(sectors, kBlock);
+        DriveInfo drive = TestDrive(sectors, blockSize);
         drive.SECTORSUSED = used;
         const PartitionList partitions;
         EXPECT_EQ(image.OpenFile(platform::File::WriteAccess), 0);
@@ -177,6 +178,15 @@ TEST_F(ImageBlockSourceTest, DecodedOnSeveralThreadsLikeOneAfterTheOther) {
          {},
          0},
         {"impossible block length", overlongSecond(256), false, false, {}, kBlock},
+        // Blocks that decode to more than the block size: decoding them into
+        // more room would drop each one's excess, and a read of the used part
+        // would pass the mangled data as whole.
+        {"blocks larger than the block size",
+         [&](const std::string& p) { Write(p, 40, 30, std::vector<Bytes>(4, Ramp(6144)), 5120); },
+         true,
+         false,
+         {},
+         0},
         // Damage behind the blocks a used-part read needs is never met.
         {"damage past the used part", overlongSecond(128), true, true, Ramp(kBlock), 0},
     };

@@ -269,9 +269,11 @@ TEST(PartitionTableTest, RandomTablesNeverLoopOrOverflow) {
                 continue;
             }
             for (int i = 0; i < 4; ++i) {
-                const std::uint8_t types[] = {0x00, 0x05, 0x0F, 0x83, 0x07, 0xEE, static_cast<std::uint8_t>(next())};
+                const std::uint8_t types[] = {
+                    0x00, 0x05, 0x0F, 0x83, 0x07, 0xEE, static_cast<std::uint8_t>(next())};
                 disk.Entry(sector, i, next() % 4 == 0 ? static_cast<std::uint8_t>(next()) : 0x00,
-                           types[next() % std::size(types)], static_cast<std::uint32_t>(next() % (kSectors + 8)),
+                           types[next() % std::size(types)],
+                           static_cast<std::uint32_t>(next() % (kSectors + 8)),
                            static_cast<std::uint32_t>(next() % 4 == 0 ? next() : next() % kSectors));
             }
             if (next() % 8 == 0) {

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/frontend/userinterface.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// Messages and questions as the program's message boxes: an OK box with the
+// message's icon, a Yes/No question with the question icon; both carry the
+// program's name as their title and belong to the given window (centred on
+// it, modal to it).
+class WidgetUserInterface final : public UserInterface {
+public:
+    explicit WidgetUserInterface(QWidget* parent = nullptr) : m_parent(parent) {}
+
+    void SetParent(QWidget* parent) { m_parent = parent; }
+    QWidget* Parent() const { return m_parent; }
+
+    void ShowMessage(const std::string& text, MessageIcon icon) override;
+    bool AskYesNo(const std::string& question) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QMenuBar;
+class QWidget;
+
+// The main window's menu bar ("&File", "&Edit", "&Skerrow", "&Disk", "&Help")
+// with every command and its key. Each entry is an action named after its
+// command number ("c32779"); `run` is called with the number and the entry's
+// text (without its "&" marks). The help command without an entry (57670) is
+// an action on `window` under F1.
+struct MainMenuCommand {
+    int id;
+    const char* popup;
+    const char* text; // with "&" for the underlined letter
+    const char* key;  // "Ctrl+T", or empty
+    bool separatorAfter;
+};
+
+inline constexpr int kCommandExit = 57665;
+inline constexpr int kCommandHelp = 57670;
+
+// The table of the menu's entries, in menu order.
+const MainMenuCommand* MainMenuCommands(std::size_t& count);
+
+QMenuBar* CreateMainMenu(QWidget* window, const std::function<void(int id, const QString& text)>& run);
+
+// An entry's text as a sentence names it: "Check &Integrity..." gives "Check Integrity".
+QString CommandName(const char* text);

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Photographs the program's windows on a private X server (Xvfb), as a person
+# sees them, into PNG files for a look before a dialog is called done:
+#   main-read.png         the main window as it opens (Read mode), with a loop disk listed
+#   main-write.png        Write mode, showing an image handed over by a second start
+#   main-read-large.png   the same window with a larger font (144 dpi)
+#   progress.png          the progress dialog mid-way (a command line started from the desktop)
+#   first-run-notice.png  the notice of the first start for a user without disk access
+# Needs root (a loop disk to list and read, and a user without disk access for
+# the notice). Builds the release preset first unless PROGRAM names a program.
+#   sudo scripts/screenshots.sh [OUTPUT-FOLDER]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(realpath -m "${1:-build/screenshots}")
+program=${PROGRAM:-}
+if [[ -z $program ]]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target dravelon >/dev/null
+  program=build/release/dravelon/dravelon
+fi
+program=$(realpath "$program")
+[[ $(id -u) -eq 0 ]] || { echo "screenshots.sh needs root (a loop disk, another user)" >&2; exit 2; }
+for tool in Xvfb xdotool import sfdisk; do
+  command -v "$tool" >/dev/null || { echo "screenshots.sh needs $tool (scripts/install-deps.sh)" >&2; exit 2; }
+done
+mkdir -p "$out"
+
+work=$(mktemp -d)
+chmod 755 "$work"
+xvfb="" loop="" pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null || true
+  [[ -n $loop ]] && losetup -d "$loop"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ac 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$work/display")"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_FONT_DPI
+export XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_CONFIG_HOME/Kelvane Software"
+# No sounds; bzip2 (slow enough to be photographed mid-way); the notice of the first start already seen.
+printf '[Info]\nVersion=%s\n[Settings]\nApplication\\PlaySound=0\nCompression\\CompressionMethod=0\n' \
+  "$("$program" --version | cut -d' ' -f2)" >"$XDG_CONFIG_HOME/Kelvane Software/Dravelon.ini"
+
+# A 64 MiB disk with one FAT partition, half of it random data.
+truncate -s 64M "$work/disk"
+printf 'label: dos\nstart=2048, type=c, bootable\n' | sfdisk -q "$work/disk"
+dd if=/dev/urandom of="$work/disk" bs=1M seek=32 count=32 conv=notrunc status=none
+loop=$(losetup -f --show -P "$work/disk")
+
+# waitwindow NAME-PATTERN: the id of the first window whose name matches.
+waitwindow() {
+  local id=""
+  for _ in $(seq 300); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    [[ -n $id ]] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  echo "no window named $1" >&2
+  return 1
+}
+shot() { # shot WINDOW FILE, once the window has kept its size for half a second
+  local before="" now=""
+  for _ in $(seq 40); do
+    sleep 0.5
+    now=$(xdotool getwindowgeometry "$1" 2>/dev/null | tail -1 || true)
+    [[ -n $now && $now == "$before" ]] && break
+    before=$now
+  done
+  import -window "$1" "$out/$2"
+  echo "$out/$2"
+}
+closewindow() { # File > Exit from the keyboard
+  xdotool windowfocus "$1" 2>/dev/null || true
+  sleep 0.3
+  xdotool key --clearmodifiers alt+f
+  sleep 0.3
+  xdotool key --clearmodifiers x
+}
+
+# The image the Write panel shows, read from the disk before any window is open.
+"$program" /dtf /i "$loop" /o "$work/stick.ifc" /d "USB stick, photographed" </dev/null >/dev/null 2>&1 || true
+
+"$program" >"$work/main.log" 2>&1 &
+main=$!
+pids+=("$main")
+window=$(waitwindow '^Dravelon$')
+shot "$window" main-read.png
+"$program" "$work/stick.ifc" >/dev/null 2>&1
+shot "$window" main-write.png
+closewindow "$window"
+wait "$main" || true
+
+QT_FONT_DPI=144 "$program" >"$work/large.log" 2>&1 &
+large=$!
+pids+=("$large")
+window=$(waitwindow '^Dravelon$')
+shot "$window" main-read-large.png
+closewindow "$window"
+wait "$large" || true
+
+# A command line without a terminal shows its progress in the dialog.
+"$program" /dtf /i "$loop" /o "$work/slow.ifc" </dev/null >/dev/null 2>"$work/progress.log" &
+pids+=($!)
+window=$(waitwindow '^Progress \[')
+for _ in $(seq 200); do
+  name=$(xdotool getwindowname "$window" 2>/dev/null || true)
+  [[ $name =~ \[([0-9]+)\ % && ${BASH_REMATCH[1]} -ge 20 ]] && break
+  sleep 0.1
+done
+shot "$window" progress.png
+
+# The first start as a user who may not open the disks.
+user=nobody
+home=$work/home-$user
+mkdir -p "$home/config" "$home/run"
+chmod 700 "$home/run"
+chown -R "$user" "$home"
+runuser -u "$user" -- env DISPLAY="$DISPLAY" HOME="$home" XDG_CONFIG_HOME="$home/config" \
+  XDG_RUNTIME_DIR="$home/run" "$program" >"$work/notice.log" 2>&1 &
+pids+=($!)
+notice=$(waitwindow '^Dravelon$')
+shot "$notice" first-run-notice.png

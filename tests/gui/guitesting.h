@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <QtTest/QtTest>
+
+#include <deque>
+#include <functional>
+#include <string>
+
+// Runs a Qt Test class the way the program runs: the main program's string
+// table installed, the C locale (texts with a decimal point), and a private
+// runtime and configuration folder, so that no window of the user (and no
+// other test) is found or handed anything, and the user's settings stay
+// untouched.
+int RunGuiTest(int argc, char** argv, const std::function<int(int, char**)>& run);
+
+#define DRAVELON_GUI_TEST_MAIN(TestClass)                                                                    \
+    int main(int argc, char** argv) {                                                                        \
+        return RunGuiTest(argc, argv, [](int count, char** values) {                                         \
+            QApplication application(count, values);                                                         \
+            TestClass test;                                                                                  \
+            return QTest::qExec(&test, count, values);                                                       \
+        });                                                                                                  \
+    }
+
+// The private folders RunGuiTest made.
+const std::string& TestRuntimeFolder();
+const std::string& TestConfigFolder();
+// Empties the settings store.
+void ClearSettingsStore();
+
+// Answers the message boxes that come up while it exists, as a user would:
+// each box's text is recorded; a box that offers the next of the given
+// buttons is answered with it, any other gets OK (or No when it has no OK). Other modal dialogs (the
+// progress dialog, file dialogs) are left alone unless `dialogs` handles them.
+class BoxAnswerer : public QObject {
+    Q_OBJECT
+
+public:
+    explicit BoxAnswerer(std::initializer_list<QMessageBox::StandardButton> answers = {});
+
+    void Answer(QMessageBox::StandardButton button) { m_answers.push_back(button); }
+    // Called for any other modal dialog that comes up; returns true when it
+    // took care of it (closing it).
+    std::function<bool(QWidget&)> dialogs;
+
+    const QStringList& Texts() const { return m_texts; }
+    // Whether any recorded text contains `part`.
+    bool Saw(const QString& part) const;
+
+private:
+    void Look();
+
+    std::deque<QMessageBox::StandardButton> m_answers;
+    QStringList m_texts;
+    QTimer m_timer;
+};
