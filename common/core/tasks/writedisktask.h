@@ -18,12 +18,12 @@ struct WriteDiskRequest {
     // Ask, when the ConfirmWrite setting is on, before the drive is overwritten
     // (the window); the command line does not ask.
     bool confirmOverwrite = true;
-    // Read the disk back after writing and compare it with what was written;
-    // nothing: as the VerifyWriteDisk setting says.
-    std::optional<bool> verify;
     // The kind of image the file holds, where its name does not tell (the
     // stub's own executable, whatever it is called); by extension otherwise.
     std::optional<ImageKind> kind;
+    // Read the disk back after writing and compare it with what was written;
+    // nothing: as the VerifyWriteDisk setting says.
+    std::optional<bool> verify;
 };
 
 // Writing an image file onto a disk drive, start to end: reading the image's

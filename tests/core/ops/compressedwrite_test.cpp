@@ -6,9 +6,9 @@
 // far the disk was written, and a drive that loses writes is caught.
 #include "core/ops/writediskoperation.h"
 
-#include "core/image/sourceformat.h"
 #include "core/format/valueformatter.h"
 #include "core/frontend/uitext.h"
+#include "core/image/sourceformat.h"
 #include "core/ops/operationcode.h"
 #include "core/ops/readdiskoperation.h"
 #include "core/records/badsectormarker.h"
