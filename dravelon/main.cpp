@@ -4,6 +4,7 @@
 // anything else opens the window.
 #include "core/bzip2/parallelcompressor.h"
 #include "core/bzip2/paralleldecompressor.h"
+#include "core/download/downloaddecoders.h"
 #include "core/errors/stringtable.h"
 #include "core/frontend/uitext.h"
 #include "core/settings/settings.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
     // Compressed image files are written and read on all cores.
     InstallParallelBzip2Compressor();
     InstallParallelBzip2Decompressor();
+    // Downloaded disk images (.img.xz, .zip, ...) are written as they come.
+    InstallDownloadDecoders();
     // The drives of this machine; everything that lists or opens drives is
     // handed this one.
     platform::LinuxDeviceSystem devices;

@@ -25,6 +25,8 @@ packages=(
   # the fault disk of the system tests (a FUSE program), and the volumes they
   # mount (ext2/ext4: the CI kernel has no vfat module)
   libfuse3-dev fuse3 e2fsprogs mount
+  # downloaded disk images: the decoders' libraries, and the tools that make the tests' files
+  liblzma-dev libzstd-dev libzip-dev xz-utils zstd pigz zip
   # the stub run as a recipient runs it: an X server without a screen, key
   # presses, screenshots, a window manager for the dialogs' frames, pkexec for
   # elevation, a private D-Bus for the session manager's test, a pty driver

@@ -23,6 +23,16 @@ std::optional<std::size_t> FindSwitch(const std::vector<std::string>& arguments,
     return std::nullopt;
 }
 
+// The index of the last argument equal to `text`, if any.
+std::optional<std::size_t> FindLastSwitch(const std::vector<std::string>& arguments, std::string_view text) {
+    for (std::size_t i = arguments.size(); i-- > 0;) {
+        if (EqualsIgnoringCase(arguments[i], text)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
 // The value of a switch: the argument after it, empty when it is the last.
 std::optional<std::string> SwitchValue(const std::vector<std::string>& arguments, std::string_view text) {
     const std::optional<std::size_t> index = FindSwitch(arguments, text);
@@ -91,6 +101,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     line.description = SwitchValue(arguments, "/d");
     line.input = SwitchValue(arguments, "/i").value_or(std::string());
     line.output = SwitchValue(arguments, "/o").value_or(std::string());
+    const std::optional<std::size_t> verify = FindLastSwitch(arguments, "/v");
+    const std::optional<std::size_t> noVerify = FindLastSwitch(arguments, "/nv");
+    if (verify && noVerify) {
+        line.verify = *verify > *noVerify;
+    } else if (verify || noVerify) {
+        line.verify = verify.has_value();
+    }
 
     // An empty file or drive name cannot name anything: show how it is done.
     if ((rule->needsInput && line.input.empty()) || (rule->needsOutput && line.output.empty()) ||

@@ -31,6 +31,10 @@ struct CommandLine {
     std::string output;                      // "/o": a file, or a drive for "/ftd" and "/eds"
     std::optional<std::string> description;  // "/d"
     std::optional<std::string> settingsFile; // "/s"
+    // "/v" (read the disk back after writing it and compare) or "/nv" (do
+    // not); neither: the VerifyWriteDisk setting decides. When both are given,
+    // the later one counts.
+    std::optional<bool> verify;
 };
 
 // Takes the arguments (without the program name) apart. A switch is an argument

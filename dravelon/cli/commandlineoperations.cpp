@@ -59,10 +59,12 @@ bool CommandLineOperations::ReadDisk(const DriveArgument& argument, const std::s
     return Completed(ReadDiskTask(m_frontEnd).Run(request, Find(argument)));
 }
 
-bool CommandLineOperations::WriteDisk(const std::string& input, const DriveArgument& argument) {
+bool CommandLineOperations::WriteDisk(const std::string& input, const DriveArgument& argument,
+                                      std::optional<bool> verify) {
     WriteDiskRequest request;
     request.path = input;
     request.confirmOverwrite = false;
+    request.verify = verify;
     return Completed(WriteDiskTask(m_frontEnd).Run(request, Find(argument)));
 }
 

@@ -20,7 +20,7 @@ public:
                       const std::optional<std::string>& settingsFile) override;
     bool ReadDisk(const DriveArgument& drive, const std::string& output, const std::string& description,
                   const std::optional<std::string>& settingsFile) override;
-    bool WriteDisk(const std::string& input, const DriveArgument& drive) override;
+    bool WriteDisk(const std::string& input, const DriveArgument& drive, std::optional<bool> verify) override;
     bool CheckImage(const std::string& input) override;
     bool ChangeDescription(const std::string& input, const std::string& description) override;
     bool EraseDisk(const DriveArgument& drive) override;

@@ -41,7 +41,7 @@ bool CommandLineProcessor::Dispatch(const CommandLine& line) {
                m_handlers.ReadDisk(drive, line.output, line.description.value_or(std::string()),
                                    line.settingsFile);
     case CommandOperation::WriteDisk:
-        return ParseDrive(line.output, drive) && m_handlers.WriteDisk(line.input, drive);
+        return ParseDrive(line.output, drive) && m_handlers.WriteDisk(line.input, drive, line.verify);
     case CommandOperation::CheckImage:
         return m_handlers.CheckImage(line.input);
     case CommandOperation::ChangeDescription:

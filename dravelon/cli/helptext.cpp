@@ -14,7 +14,7 @@ struct UsageRow {
 constexpr UsageRow kUsage[] = {
     {"Convert Image File", "/ftf /i <infile> /o <outfile> [/s <ssf-file>]"},
     {"Disk Drive To Image File", "/dtf /i <indrive> /o <outfile> [/d <description> | /s <ssf-file>]"},
-    {"Image File To Disk Drive", "/ftd /i <infile> /o <outdrive>"},
+    {"Image File To Disk Drive", "/ftd /i <infile> /o <outdrive> [/v | /nv]"},
     {"Check Image File Integrity", "/cfi /i <infile>"},
     {"Change Image File Description", "/cfd /i <infile> /d <description>"},
     {"Erase Disk Drive Surface", "/eds /o <outdrive>"},
@@ -27,6 +27,13 @@ constexpr const char* kNotes[] = {
     "(\"PhysicalDrive0\", \"PhysicalDrive1\").",
     "The image file will be saved uncompressed if it has IFU as extension, compressed if it has IFC and as a "
     "self-extracting image file if it has EXE. The \"/s\" switch is only valid when creating EXE files.",
+    "\"/ftd\" also writes raw images (.img, .iso), raw images compressed with xz, gzip, zstd or bzip2 "
+    "(.img.xz, "
+    ".img.gz, .img.zst, .img.bz2) and zip archives holding one disk image (.zip); the kind of file is told "
+    "by "
+    "its contents.",
+    "After writing, \"/ftd\" reads every sector written back from the disk and compares it (\"/v\"); \"/nv\" "
+    "leaves this out. Without either, the VerifyWriteDisk setting decides (on unless changed).",
     "Application returns an exit code of 1 if it completed successfully and 0 otherwise.",
 };
 

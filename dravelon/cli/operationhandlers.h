@@ -21,8 +21,10 @@ public:
     // "/dtf": read `drive` into `output`.
     virtual bool ReadDisk(const DriveArgument& drive, const std::string& output,
                           const std::string& description, const std::optional<std::string>& settingsFile) = 0;
-    // "/ftd": write `input` to `drive`.
-    virtual bool WriteDisk(const std::string& input, const DriveArgument& drive) = 0;
+    // "/ftd": write `input` to `drive`, and read it back to compare when
+    // `verify` says so (nothing: as the settings say).
+    virtual bool WriteDisk(const std::string& input, const DriveArgument& drive,
+                           std::optional<bool> verify) = 0;
     // "/cfi": check `input`; true whenever the check ran to its end, whatever
     // it found.
     virtual bool CheckImage(const std::string& input) = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dravelon/window/imagefiledialogs.h"
 
+#include "core/download/imagefiletexts.h"
 #include "core/frontend/uitext.h"
 #include "core/frontend/userinterface.h"
 #include "core/image/imagefile.h"
@@ -83,18 +84,9 @@ COpenImageDialog::COpenImageDialog(QWidget* parent, bool allowRaw) : QFileDialog
 
 QStringList COpenImageDialog::Filters(bool allowRaw) {
     QStringList filters;
-    if (allowRaw) {
-        filters << Filter("Dravelon Files (*.ifu; *.ifc; *.exe; *.img)", "*.ifu;*.ifc;*.exe;*.img");
-    } else {
-        filters << Filter("Dravelon Files (*.ifu; *.ifc; *.exe)", "*.ifu;*.ifc;*.exe");
+    for (const FileFilter& filter : OpenImageFileFilters(allowRaw)) {
+        filters << Filter(filter.shown.c_str(), filter.patterns.c_str());
     }
-    filters << Filter("Uncompressed Image Files (*.ifu)", "*.ifu")
-            << Filter("Compressed Image Files (*.ifc)", "*.ifc")
-            << Filter("Self-Extracting Image Files (*.exe)", "*.exe");
-    if (allowRaw) {
-        filters << Filter("Raw Image Files (*.img)", "*.img");
-    }
-    filters << Filter("All Files (*.*)", "*");
     return filters;
 }
 

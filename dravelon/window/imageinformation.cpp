@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dravelon/window/imageinformation.h"
 
+#include "core/download/imagefiletexts.h"
 #include "core/format/valueformatter.h"
 #include "core/frontend/uitext.h"
 #include "core/frontend/userinterface.h"
@@ -25,16 +26,6 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-std::string SizeText(const CImageFile& image) {
-    const ImageFileInfo& file = image.FileInfo();
-    const CValueFormatter& formatter = image.Info().Formatter;
-    if (image.Kind() == kImageRaw || image.Kind() == kImageUncompressed) {
-        return formatter.Size(file.UncompressedSize) + " (Uncompressed)";
-    }
-    return formatter.Size(file.CompressedSize) + " / " + formatter.Size(file.UncompressedSize) + " (" +
-           file.CompressionAlgorithm + " " + CValueFormatter::Percent(file.CompressionRatio) + ")";
-}
-
 } // namespace
 
 ImageInformation DescribeImage(const CImageFile& image) {
@@ -44,7 +35,7 @@ ImageInformation DescribeImage(const CImageFile& image) {
     ImageInformation info;
     info.description = file.Description;
     info.sectors = CValueFormatter::Grouped(drive.SECTORSTOTAL);
-    info.size = SizeText(image);
+    info.size = ImageSizeText(image.Kind(), file, drive.Formatter);
     info.creationTime = file.CreationTime > 0 ? CValueFormatter::DateTime(file.CreationTime) : kNone;
     info.checksum = file.Crc32 != 0 ? CValueFormatter::Hex(file.Crc32) : kNone;
     info.physical = drive.DRIVETYPE.find(kDriveTypePhysical) != std::string::npos;

@@ -157,6 +157,26 @@ constexpr SharedMessageNumber kShared[] = {
     {Msg::DescriptionNotRestored, 4550},
     {Msg::NotAFile, 4555},
 
+    // Compressed raw images and verifying writes.
+    {Msg::DecoderUnavailable, 4800},
+    {Msg::CompressedTruncated, 4801},
+    {Msg::CompressedCorrupt, 4802},
+    {Msg::CompressedSizeDiffers, 4803},
+    {Msg::NotWholeSectors, 4804},
+    {Msg::ZipNotReadable, 4805},
+    {Msg::ZipNoImage, 4806},
+    {Msg::ZipSeveralImages, 4807},
+    {Msg::ZipEncrypted, 4808},
+    {Msg::ZipUnsupportedMethod, 4809},
+    {Msg::ZipBomb, 4810},
+    {Msg::DifferingSectorsTitle, 4820},
+    {Msg::DifferingSectorsColumns, 4821},
+    {Msg::SectorRunText, 4822},
+    {Msg::WrittenSoFar, 4823},
+    {Msg::WrittenSoFarOfUnknown, 4824},
+    {Msg::ImageLargerThanDisk, 4825},
+    {Msg::VerifyMismatch, 4826},
+
     // Command line (main program only).
     {Msg::OnlyContainerFiles, 4530},
 

@@ -846,7 +846,9 @@ void WindowTest::TheImageFileDialogsExplainWhatTheyShow() {
         QCOMPARE(FindControl<QPlainTextEdit>(open, 1096)->toPlainText(), QStringLiteral("described here"));
         open.ShowDescriptionOf(QString::fromStdString(raw));
         QVERIFY(open.ShownDescription().isEmpty());
-        QCOMPARE(COpenImageDialog::Filters(true).size(), 6);
+        QCOMPARE(COpenImageDialog::Filters(true).size(), 7);
+        QVERIFY(COpenImageDialog::Filters(true).last(2).first().contains(
+            QStringLiteral("*.xz *.gz *.zst *.bz2 *.zip")));
         QCOMPARE(COpenImageDialog::Filters(false).size(), 5);
     }
     {

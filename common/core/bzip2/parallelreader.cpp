@@ -404,4 +404,9 @@ int ParallelReader::ReadEndOfStream() {
     return kOk;
 }
 
+std::uint64_t ParallelReader::StreamBytes() const {
+    // The end-of-stream marker: its magic and the combined CRC.
+    return (m_expectedBit + kMagicBits + 32 + 7) / 8;
+}
+
 } // namespace bzip2

@@ -70,6 +70,10 @@ public:
     int Read(void* buffer, std::size_t capacity, std::size_t* delivered);
 
     bool Finished() const { return m_finished; }
+    // Once Finished(): the number of input bytes the stream took, up to and
+    // including the byte that holds the last bits of its end-of-stream marker.
+    // A further stream concatenated to this one starts there.
+    std::uint64_t StreamBytes() const;
     const std::string& ErrorDetail() const { return m_detail; }
 
 private:

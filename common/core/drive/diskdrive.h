@@ -110,6 +110,9 @@ public:
                      std::uint64_t sector, std::uint32_t count);
     // Moves the position of the open device (for callers that skip sectors).
     int SetPosition(std::uint64_t byteOffset);
+    // Has the device write what the system and the drive still hold (before
+    // reading a write back): 0, or -1 with the text.
+    int Flush();
     int LockVolume();
     int UnlockVolume();
     int DismountVolume();

@@ -185,6 +185,15 @@ int CDiskDrive::SetPosition(std::uint64_t byteOffset) {
     return 0;
 }
 
+int CDiskDrive::Flush() {
+    int error = m_open && m_device ? m_device->Flush() : EBADF;
+    if (error != 0) {
+        SetSystemError(error, Msg::WriteToFailed);
+        return -1;
+    }
+    return 0;
+}
+
 int CDiskDrive::LockVolume() {
     int error = m_device ? m_device->Lock() : EBADF;
     if (error != 0) {

@@ -183,4 +183,29 @@ inline constexpr char kWordedByEachProgram[] = "";
     X(DeleteFailed, "Failed to delete %s.")                                                                  \
     X(DescriptionKept, "%s\n\nThe image file has been left as it was.")                                      \
     X(DescriptionNotRestored, "%s\n\nThe image file could not be put back as it was:\n%s")                   \
-    X(NotAFile, "%s is not a file. Image files can only be created as files.")
+    X(NotAFile, "%s is not a file. Image files can only be created as files.")                               \
+    /* Compressed raw images (downloaded operating systems) and verifying writes. */                         \
+    X(DecoderUnavailable, "%s is compressed with %s, which this program cannot read.")                       \
+    X(CompressedTruncated, "%s is damaged: the file ends before its %s data are complete. Its download may " \
+                           "have been cut short.")                                                           \
+    X(CompressedCorrupt, "%s is damaged: its %s data cannot be decompressed.")                               \
+    X(CompressedSizeDiffers, "%s is damaged: its data decompress to %s, but the file records %s.")           \
+    X(NotWholeSectors, "%s decompresses to %s bytes, which is not a whole number of %u-byte sectors.")       \
+    X(ZipNotReadable, "%s is not a zip archive that can be read.")                                           \
+    X(ZipNoImage, "%s holds no disk image (a file whose name ends in .img or .iso).")                        \
+    X(ZipSeveralImages, "%s holds several disk images: %s.\nExtract the one to write and choose it.")        \
+    X(ZipEncrypted, "%s in %s is encrypted. Encrypted archives are not supported.")                          \
+    X(ZipUnsupportedMethod, "%s in %s is compressed with a method this program cannot read.")                \
+    X(ZipBomb, "%s in %s claims to decompress to %s from %s, more than its compression method can "          \
+               "produce. The archive is damaged or was made to exhaust the disk.")                           \
+    X(DifferingSectorsTitle, "Differing Sectors")                                                            \
+    X(DifferingSectorsColumns, "Sectors\tOffset")                                                            \
+    X(SectorRunText, "%s - %s")                                                                              \
+    X(WrittenSoFar, "%s of %s had been written to %s when the write stopped.")                               \
+    X(WrittenSoFarOfUnknown, "%s had been written to %s when the write stopped.")                            \
+    X(ImageLargerThanDisk,                                                                                   \
+      "The image in %s is larger than %s (%s): the disk was written to its end, and the rest "               \
+      "of the image did not fit.")                                                                           \
+    X(VerifyMismatch,                                                                                        \
+      "Reading %s back after the write found sectors that differ from what was written: the "                \
+      "disk does not hold the image. It may be faulty, or smaller than it claims to be.")

@@ -27,6 +27,9 @@ public:
     // Start with an explicit tick, for callers that keep their own clock.
     void StartAt(std::uint32_t tick, std::uint64_t bytesTotal, std::uint32_t floppyFlag);
     void Add(std::uint64_t bytes) { m_bytesDone.fetch_add(bytes, std::memory_order_relaxed); }
+    // A new total for a transfer whose size becomes known (or better guessed)
+    // on the way.
+    void SetTotal(std::uint64_t bytesTotal) { m_bytesTotal.store(bytesTotal, std::memory_order_relaxed); }
 
     std::uint64_t BytesDone() const { return m_bytesDone.load(std::memory_order_relaxed); }
     std::uint64_t BytesTotal() const { return m_bytesTotal.load(std::memory_order_relaxed); }

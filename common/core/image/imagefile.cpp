@@ -3,6 +3,7 @@
 // imagefiledata.cpp.
 #include "core/image/imagefile.h"
 
+#include "core/image/compressedrawimage.h"
 #include "core/image/embeddedsettings.h"
 #include "platform/executable.h"
 
@@ -84,7 +85,14 @@ int CImageFile::ReadInfo() {
     Info().Reset();
     Partitions().clear();
     FileInfo() = ImageFileInfo();
-    if (Kind() == kImageRaw) {
+    m_source = SourceFormat::Raw;
+    if (Kind() == kImageRaw && ProbeSourceFormat(m_file, m_path, m_source, m_error) != 0) {
+        return -2;
+    }
+    if (Kind() == kImageRaw && m_source != SourceFormat::Container) {
+        if (IsCompressedSource(m_source)) {
+            return ReadCompressedInfo();
+        }
         if (ReadRawImageInfo(m_file, m_path, Info(), Partitions(), m_error) != 0) {
             return -2;
         }
@@ -115,6 +123,21 @@ int CImageFile::ReadInfo() {
     // tell (the data region holds SECTORSUSED sectors when its size allows).
     const DriveInfo& d = Info();
     Info().IgnoreUnusedSpace = FileInfo().UncompressedSize <= d.SECTORSUSED * d.BYTESPERSEC ? 1 : 0;
+    return 0;
+}
+
+int CImageFile::ReadCompressedInfo() {
+    const std::int64_t size = m_file.Size();
+    if (size < 0) {
+        return FailWith(-6, static_cast<std::uint32_t>(m_file.LastError()), Msg::GetFileSizeFailed);
+    }
+    if (ReadCompressedRawInfo(m_path, m_source, static_cast<std::uint64_t>(size), Info(), Partitions(),
+                              FileInfo(), m_error) != 0) {
+        return -7;
+    }
+    m_container.trailer.ResetOffsets();
+    m_container.trailer.Data = {0, static_cast<std::uint64_t>(size)};
+    Info().UpdateFloppyFlag();
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "core/errors/errorinfo.h"
 #include "core/format/progresscounter.h"
 #include "core/image/imagecontainer.h"
+#include "core/image/sourceformat.h"
 #include "core/settings/selfexesettings.h"
 #include "core/transfer/transferchunk.h"
 #include "platform/file.h"
@@ -51,6 +52,12 @@ public:
     const ImageTrailer& Trailer() const { return m_container.trailer; }
     std::uint8_t Kind() const { return m_container.trailer.Kind; }
     const std::string& FileName() const { return m_path; }
+    // What ReadInfo found a raw image to be: plain, or compressed (a downloaded
+    // operating system), whose data the write decodes on its way to the disk.
+    SourceFormat Source() const { return m_source; }
+    // False for a compressed raw image whose format records no size: its
+    // sector counts are then those its partition table uses.
+    bool SizeKnown() const { return !IsCompressedSource(m_source) || FileInfo().UncompressedSize > 0; }
     const CErrorInfo& Error() const { return m_error; }
     ProgressCounter& Progress() { return m_progress; }
     const ProgressCounter& Progress() const { return m_progress; }
@@ -85,7 +92,10 @@ public:
     // Reads the file's facts: the trailer (whose kind then replaces the one from
     // the name), the sections for kinds 1 to 3 and the wizard settings with their
     // pictures for kind 3; for kind 0 the facts derived
-    // from the size and the first sectors. Sets the floppy flag from the drive
+    // from the size and the first sectors. A file whose name is not that of a
+    // container kind is judged by its bytes: one that ends in a trailer is read
+    // as the container it is, one that is compressed as a raw image inside its
+    // compression (Source()). Sets the floppy flag from the drive
     // type and the used-sectors-only flag from the sizes, so that exactly the
     // sectors held in the data region are processed.
     int ReadInfo();
@@ -99,7 +109,8 @@ public:
     // state see the blocks in the order of the data.
 
     // Prepares reading the data region from its start. With `buffer`, also
-    // allocates a block buffer of the block size for the caller.
+    // allocates a block buffer of the block size for the caller. A compressed
+    // raw image is refused: its sectors come from its decoder.
     int BeginRead(std::vector<std::uint8_t>* buffer);
     // Reads up to `size` bytes. Fails when the data region ends before the
     // sectors to process were all delivered, and, for a compressed stream read to
@@ -192,6 +203,7 @@ private:
     void StartCounting();
     int FailWith(int result, std::uint32_t code, Msg message);
     int FailFromCodec(int result);
+    int ReadCompressedInfo();
     int FailFetching(std::uint32_t code, Msg message);
     // EncodeBlock's failures, from any of its threads.
     int FailEncoding(int result, std::uint32_t code, Msg message);
@@ -201,6 +213,7 @@ private:
 
     ImageContainer m_container;
     std::string m_path;
+    SourceFormat m_source = SourceFormat::Raw;
     CErrorInfo m_error;
     CErrorInfo m_encodeError;
     std::mutex m_encodeErrorMutex; // EncodeBlock may fail on several threads at once

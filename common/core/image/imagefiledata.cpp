@@ -25,6 +25,11 @@ int CImageFile::BeginRead(std::vector<std::uint8_t>* buffer) {
     if (!m_file.IsOpen()) {
         return FailWith(-1, EBADF, Msg::ReadFromFailed);
     }
+    // The file's bytes are not the sectors: they are read through the decoder
+    // of its format (DecodedBlockSource), never as they are.
+    if (IsCompressedSource(m_source)) {
+        return FailWith(-5, 0, Msg::DecompressFailed);
+    }
     const FileRegion data = m_container.trailer.Data;
     if (!m_file.Seek(data.start)) {
         return FailWith(-2, static_cast<std::uint32_t>(m_file.LastError()), Msg::SetFilePointerFailed);

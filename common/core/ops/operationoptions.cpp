@@ -13,5 +13,6 @@ OperationOptions OptionsFromSettings(const CSettings& settings) {
     options.FloppyFormatDisk = settings.FloppyFormatDisk != 0;
     options.FloppyRecreateBad = settings.FloppyRecreateBad != 0;
     options.FloppyVerifyWrite = settings.FloppyVerifyWrite != 0;
+    options.VerifyWrite = settings.VerifyWriteDisk != 0;
     return options;
 }

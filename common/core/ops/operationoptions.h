@@ -14,6 +14,10 @@ struct OperationOptions {
     bool FloppyFormatDisk = false; // format each floppy track before writing
     bool FloppyRecreateBad = false;
     bool FloppyVerifyWrite = false;
+    // Read a disk back after writing it and compare; off unless the caller
+    // asks (the stub never verifies: its wizard settings have no such choice).
+    // Floppy disks follow FloppyVerifyWrite instead.
+    bool VerifyWrite = false;
 };
 
 // The options of the settings. A retry count outside 1-10 (a hand-edited store)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ops/writediskoperation.h"
 
+#include "core/download/decodedblocksource.h"
 #include "core/drive/diskdrive.h"
 #include "core/frontend/uitext.h"
 #include "core/frontend/userinterface.h"
@@ -9,8 +10,10 @@
 #include "core/ops/drivewriting.h"
 #include "core/ops/operationfailure.h"
 #include "core/ops/transferends.h"
+#include "core/ops/verifypass.h"
 #include "core/records/badsectormarker.h"
 #include "core/util/sectorrange.h"
+#include "core/verify/writtenchecksums.h"
 
 #include <span>
 #include <vector>
@@ -58,6 +61,64 @@ int WriteDiskOperation::Run(OperationContext& context) {
     return m_drive.Info().IsFloppy() ? RunFloppy(context) : RunDisk(context);
 }
 
+WriteDiskOperation::Source::Source() = default;
+WriteDiskOperation::Source::~Source() = default;
+
+std::uint64_t WriteDiskOperation::BytesToWrite(bool& toTheEnd) const {
+    const DriveInfo& info = m_image.Info();
+    const std::uint64_t part = SectorsToProcess(info) * info.BYTESPERSEC;
+    if (m_image.SizeKnown()) {
+        toTheEnd = part == m_image.FileInfo().UncompressedSize;
+        return part;
+    }
+    // How much there is shows on the way: as far as the disk reaches, or the
+    // used sectors of the partition table where only those are written.
+    const std::uint64_t capacity = m_drive.Info().SECTORSTOTAL * m_drive.Info().BYTESPERSEC;
+    const bool usedOnly = info.IgnoreUnusedSpace != 0 && info.SECTORSUSED > 0 && part < capacity;
+    toTheEnd = !usedOnly;
+    return usedOnly ? part : capacity;
+}
+
+int WriteDiskOperation::InstallSource(OperationContext& context, std::uint64_t bytes, bool toTheEnd,
+                                      Source& source, BlockPipeline::Stages& stages) {
+    if (!IsCompressedSource(m_image.Source())) {
+        source.image = std::make_unique<ImageBlockSource>(m_image, bytes, m_blockSize,
+                                                          [&context] { return context.CancelRequested(); });
+        source.image->Install(stages);
+        return 0;
+    }
+    source.decoded = std::make_unique<DecodedBlockSource>(
+        m_image.FileName(), m_image.Source(), bytes, toTheEnd, m_image.Info().BYTESPERSEC,
+        [&context] { return context.CancelRequested(); }, m_image.SizeKnown() ? nullptr : &m_progress);
+    if (source.decoded->Open() != 0) {
+        return -1;
+    }
+    source.decoded->Install(stages);
+    return 0;
+}
+
+CErrorInfo WriteDiskOperation::SourceFailure(const Source& source) const {
+    if (!source.decoded) {
+        return m_image.Error();
+    }
+    CErrorInfo failure;
+    const CValueFormatter plain;
+    const std::uint64_t written = m_progress.BytesDone();
+    if (source.decoded->Overflowed()) {
+        const std::uint64_t capacity = m_drive.Info().SECTORSTOTAL * m_drive.Info().BYTESPERSEC;
+        failure.SetError(0, Msg::ImageLargerThanDisk, m_image.FileName(), m_drive.Name(),
+                         plain.Size(capacity));
+        return failure;
+    }
+    const std::string sofar = m_image.SizeKnown()
+                                  ? UiText(Msg::WrittenSoFar, plain.Size(written),
+                                           plain.Size(m_image.FileInfo().UncompressedSize), m_drive.Name())
+                                  : UiText(Msg::WrittenSoFarOfUnknown, plain.Size(written), m_drive.Name());
+    failure.Code = source.decoded->Error().Code;
+    failure.Text = source.decoded->Error().Text + "\n\n" + sofar;
+    return failure;
+}
+
 int WriteDiskOperation::RunDisk(OperationContext& context) {
     if (m_image.OpenFile(platform::File::ReadAccess) != 0) {
         return ReportFailure(context, m_image.Error(), -1);
@@ -65,29 +126,50 @@ int WriteDiskOperation::RunDisk(OperationContext& context) {
     if (OpenDriveForWriting(m_drive) != 0) {
         return ReportFailure(context, m_drive.Error(), -2);
     }
-    if (m_image.BeginRead(nullptr) != 0) {
+    // A compressed raw image is read by its decoder, not by the image file.
+    if (!IsCompressedSource(m_image.Source()) && m_image.BeginRead(nullptr) != 0) {
         return ReportFailure(context, m_image.Error(), -3);
     }
-    const DriveInfo& info = m_image.Info();
-    m_progress.Start(RangeToProcess(info).ByteLength(), info.Formatter.FloppyFlag);
+    bool toTheEnd = false;
+    const std::uint64_t bytes = BytesToWrite(toTheEnd);
+    m_progress.Start(bytes, m_image.Info().Formatter.FloppyFlag);
     m_drive.BeginTransfer(false);
 
-    ImageBlockSource source(m_image, RangeToProcess(info).ByteLength(), m_blockSize,
-                            [&context] { return context.CancelRequested(); });
+    std::unique_ptr<WrittenChecksums> written;
+    if (context.Options().VerifyWrite) {
+        written = std::make_unique<WrittenChecksums>(bytes, m_drive.Info().BYTESPERSEC);
+    }
+    Source source;
     BlockPipeline::Stages stages;
-    stages.target = [&](TransferChunk& chunk) { return WriteBlockToDrive(m_drive, chunk); };
-    source.Install(stages);
+    stages.target = [&](TransferChunk& chunk) {
+        const int rc = WriteBlockToDrive(m_drive, chunk);
+        if (rc == 0 && written) {
+            written->Record(chunk.data, chunk.length);
+        }
+        return rc;
+    };
+    if (InstallSource(context, bytes, toTheEnd, source, stages) != 0) {
+        return ReportFailure(context, source.decoded->Error(), -8);
+    }
     const BlockPipeline::Outcome outcome =
         RunTransfer(context, m_blockSize, stages, kPhaseWriting, &m_progress);
-    context.PostFinalUpdate();
     if (!outcome.Ok()) {
+        context.PostFinalUpdate();
         // The disk has changed all the same: let the system see what it holds
         // now, then tell what went wrong.
         const CErrorInfo failure =
-            outcome.failed == BlockPipeline::Stage::Source ? m_image.Error() : m_drive.Error();
+            outcome.failed == BlockPipeline::Stage::Source ? SourceFailure(source) : m_drive.Error();
         m_drive.UpdateProperties();
         return ReportFailure(context, outcome, failure, -4);
     }
+    // Before the system re-reads the partition table: nothing the new table
+    // makes it mount can write to the disk while it is read back.
+    if (written && !context.CancelRequested()) {
+        if (int rc = Verify(context, *written); rc != 0) {
+            return rc;
+        }
+    }
+    context.PostFinalUpdate();
     if (FinishDriveWriting(m_drive) != 0) {
         return ReportFailure(context, m_drive.Error(), -5);
     }
@@ -98,6 +180,30 @@ int WriteDiskOperation::RunDisk(OperationContext& context) {
         return ReportFailure(context, m_drive.Error(), -7);
     }
     return 0;
+}
+
+int WriteDiskOperation::Verify(OperationContext& context, WrittenChecksums& written) {
+    if (m_drive.Flush() != 0) {
+        context.PostFinalUpdate();
+        return ReportFailure(context, m_drive.Error(), -9);
+    }
+    VerifyPass pass(m_drive, written, m_blockSize);
+    if (pass.Run(context, m_progress) != 0) {
+        context.PostFinalUpdate();
+        const CErrorInfo failure = m_drive.Error();
+        m_drive.UpdateProperties();
+        return ReportFailure(context, pass.Outcome(), failure, -10);
+    }
+    if (pass.Cancelled() || pass.Differing().Empty()) {
+        return 0;
+    }
+    context.PostFinalUpdate();
+    m_differing = pass.Differing();
+    CErrorInfo failure;
+    failure.SetError(0, Msg::VerifyMismatch, m_drive.Name());
+    failure.Text += "\n\n" + m_differing.Text();
+    m_drive.UpdateProperties();
+    return ReportFailure(context, failure, -11);
 }
 
 bool WriteDiskOperation::SkipsMarkedSectors(const OperationContext& context) const {
@@ -133,15 +239,15 @@ int WriteDiskOperation::RunFloppyPass(OperationContext& context, Pass pass) {
     if (OpenDriveForWriting(m_drive) != 0) {
         return ReportFailure(context, m_drive.Error(), -12);
     }
-    if (m_image.BeginRead(nullptr) != 0) {
+    if (!IsCompressedSource(m_image.Source()) && m_image.BeginRead(nullptr) != 0) {
         return ReportFailure(context, m_image.Error(), -13);
     }
-    const DriveInfo& info = m_image.Info();
-    const std::uint64_t bytes = RangeToProcess(info).ByteLength();
-    m_progress.Start(bytes, info.Formatter.FloppyFlag);
+    bool toTheEnd = false;
+    const std::uint64_t bytes = BytesToWrite(toTheEnd);
+    m_progress.Start(bytes, m_image.Info().Formatter.FloppyFlag);
     m_drive.BeginTransfer(false);
 
-    ImageBlockSource source(m_image, bytes, m_blockSize, [&context] { return context.CancelRequested(); });
+    Source source;
     BlockPipeline::Stages stages;
     std::uint32_t phase = kPhaseWriting;
     switch (pass) {
@@ -157,12 +263,14 @@ int WriteDiskOperation::RunFloppyPass(OperationContext& context, Pass pass) {
         stages.target = [&](TransferChunk& chunk) { return VerifyTrack(chunk); };
         break;
     }
-    source.Install(stages);
+    if (InstallSource(context, bytes, toTheEnd, source, stages) != 0) {
+        return ReportFailure(context, source.decoded->Error(), -17);
+    }
     const BlockPipeline::Outcome outcome = RunTransfer(context, m_blockSize, stages, phase, &m_progress);
     if (!outcome.Ok()) {
         return ReportFailure(
             context, outcome,
-            outcome.failed == BlockPipeline::Stage::Source ? m_image.Error() : m_drive.Error(), -14);
+            outcome.failed == BlockPipeline::Stage::Source ? SourceFailure(source) : m_drive.Error(), -14);
     }
     if (m_image.CloseFile() != 0) {
         return ReportFailure(context, m_image.Error(), -15);

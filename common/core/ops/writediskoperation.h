@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/errors/errorinfo.h"
 #include "core/format/progresscounter.h"
+#include "core/frontend/differingsectors.h"
 #include "core/ops/operation.h"
 #include "core/transfer/blockpipeline.h"
 
 #include <cstdint>
+#include <memory>
 
 class CDiskDrive;
 class CImageFile;
+class DecodedBlockSource;
+class ImageBlockSource;
+class WrittenChecksums;
 
 // Operation 2: writes the sectors to process of an image file to a drive from
 // its first sector on. The caller has read the image's facts, set its
@@ -21,8 +27,17 @@ class CImageFile;
 // (FloppyVerifyWrite); with FloppyRecreateBad the image's marker sectors are
 // formatted as unreadable sectors again and skipped when writing and verifying.
 //
+// A raw image that comes compressed is decoded on the way. Where its size is
+// not recorded, the write takes it to its end or to the disk's, whichever comes
+// first; data left over then fail the write (the image does not fit).
+//
+// With VerifyWrite every byte written to a disk other than a floppy is read
+// back past the page cache before the partition table is re-read, and compared
+// with what was written (a phase of its own); sectors that differ fail the
+// operation and are listed. Floppy disks follow FloppyVerifyWrite.
+//
 // The progress counter counts the bytes that reached the drive in the current
-// pass.
+// pass (uncompressed bytes), and in the verify phase the bytes read back.
 class WriteDiskOperation final : public Operation {
 public:
     WriteDiskOperation(CImageFile& image, CDiskDrive& drive) : m_image(image), m_drive(drive) {}
@@ -34,8 +49,29 @@ public:
     void CloseAfterFailure() override;
     void CancelWaits() override;
 
+    // After a verify pass that found differences: the sectors that differ.
+    const DifferingSectors& Differing() const { return m_differing; }
+
 private:
     enum class Pass { Format, Write, Verify };
+
+    // The source of one pass over the image: the image file, or the decoder of
+    // a compressed raw image.
+    struct Source {
+        std::unique_ptr<ImageBlockSource> image;
+        std::unique_ptr<DecodedBlockSource> decoded;
+        Source();
+        ~Source();
+    };
+
+    // The bytes a pass takes from the image, and whether they reach its end.
+    std::uint64_t BytesToWrite(bool& toTheEnd) const;
+    int InstallSource(OperationContext& context, std::uint64_t bytes, bool toTheEnd, Source& source,
+                      BlockPipeline::Stages& stages);
+    // The text of a failure of the source, with how far the disk was written
+    // where the image is decoded on the way.
+    CErrorInfo SourceFailure(const Source& source) const;
+    int Verify(OperationContext& context, WrittenChecksums& written);
 
     int RunDisk(OperationContext& context);
     int RunFloppy(OperationContext& context);
@@ -53,4 +89,5 @@ private:
     std::uint32_t m_blockSize = 0;
     bool m_skipMarked = false;
     bool m_notRecreatedShown = false;
+    DifferingSectors m_differing;
 };

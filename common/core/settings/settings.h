@@ -41,6 +41,8 @@ public:
     std::uint32_t ReadBadSectors = 1;
     std::uint32_t RetryCount = 3;
     std::uint32_t ProtectCDrive = 1;
+    // Read every disk write back, past the system's cache, and compare it.
+    std::uint32_t VerifyWriteDisk = 1;
     // Settings/Floppy Disk
     std::uint32_t FloppyVerifyWrite = 0;
     std::uint32_t FloppyFormatDisk = 0;

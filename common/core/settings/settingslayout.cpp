@@ -37,6 +37,7 @@ constexpr SettingPlace kLayout[] = {
     Number(kDiskAccess, "ReadBadSectors", &CSettings::ReadBadSectors),
     Number(kDiskAccess, "RetryCount", &CSettings::RetryCount),
     Number(kDiskAccess, "ProtectCDrive", &CSettings::ProtectCDrive),
+    Number(kDiskAccess, "VerifyWriteDisk", &CSettings::VerifyWriteDisk),
     Number(kFloppyDisk, "FloppyVerifyWrite", &CSettings::FloppyVerifyWrite),
     Number(kFloppyDisk, "FloppyFormatDisk", &CSettings::FloppyFormatDisk),
     Number(kFloppyDisk, "FloppyRecreateBad", &CSettings::FloppyRecreateBad),

@@ -18,7 +18,11 @@ TaskOutcome WriteDiskTask::Run(const WriteDiskRequest& request, const DriveSourc
         return TaskOutcome::Refused;
     }
     WriteDiskOperation operation(m_image, *drive);
-    return OutcomeOf(m_frontEnd.run(operation, OptionsFromSettings(m_frontEnd.settings)));
+    OperationOptions options = OptionsFromSettings(m_frontEnd.settings);
+    options.VerifyWrite = request.verify.value_or(options.VerifyWrite);
+    const TaskOutcome outcome = OutcomeOf(m_frontEnd.run(operation, options));
+    m_differing = operation.Differing();
+    return outcome;
 }
 
 bool WriteDiskTask::ReadImage(const WriteDiskRequest& request) {
@@ -38,10 +42,17 @@ bool WriteDiskTask::ReadImage(const WriteDiskRequest& request) {
         TellUser(ui, m_image.Error().Text);
         return false;
     }
-    // An image of the whole disk is written in part when the settings say so;
-    // one of the used sectors only is always written whole.
     DriveInfo& source = m_image.Info();
-    const bool wholeDisk = m_image.FileInfo().UncompressedSize > source.SECTORSUSED * source.BYTESPERSEC;
+    const std::uint64_t size = m_image.FileInfo().UncompressedSize;
+    // A compressed image that ends inside a sector cannot be written whole.
+    if (IsCompressedSource(m_image.Source()) && size % source.BYTESPERSEC != 0) {
+        TellUser(ui, UiText(Msg::NotWholeSectors, m_image.FileName(), size, source.BYTESPERSEC));
+        return false;
+    }
+    // An image of the whole disk is written in part when the settings say so;
+    // one of the used sectors only is always written whole. One whose size is
+    // not recorded counts as one of the whole disk.
+    const bool wholeDisk = !m_image.SizeKnown() || size > source.SECTORSUSED * source.BYTESPERSEC;
     source.IgnoreUnusedSpace = wholeDisk ? (m_frontEnd.settings.IgnoreUnusedSpaceWriteDisk != 0 ? 1 : 0) : 1;
     return true;
 }
@@ -58,7 +69,10 @@ bool WriteDiskTask::Prepare(const WriteDiskRequest& request, CDiskDrive& drive) 
         return false;
     }
     const DriveInfo& target = drive.Info();
-    if (settings.IgnoreUnusedSpaceWriteDisk != 0 && source.SECTORSUSED == 0) {
+    // Without a recorded size, the sizes below are not known before the write:
+    // it stops at the disk's end if the image is larger.
+    const bool sized = m_image.SizeKnown();
+    if (settings.IgnoreUnusedSpaceWriteDisk != 0 && source.SECTORSUSED == 0 && sized) {
         TellUser(ui, UiText(Msg::NoUsedSectors, m_image.FileName()));
         return false;
     }
@@ -66,7 +80,7 @@ bool WriteDiskTask::Prepare(const WriteDiskRequest& request, CDiskDrive& drive) 
     const std::uint64_t capacity = target.SECTORSTOTAL * target.BYTESPERSEC;
     // A floppy disk is formatted to the image's geometry: its present size
     // says nothing.
-    if (bytes > capacity && !target.IsFloppy()) {
+    if (sized && bytes > capacity && !target.IsFloppy()) {
         TellUser(ui,
                  UiText(Msg::DriveTooSmall, target.Formatter.Size(capacity), source.Formatter.Size(bytes)));
         return false;
@@ -75,7 +89,7 @@ bool WriteDiskTask::Prepare(const WriteDiskRequest& request, CDiskDrive& drive) 
         !ui.AskYesNo(UiText(Msg::DriveTypeDiffers, source.DRIVETYPE, target.DRIVETYPE))) {
         return false;
     }
-    if (settings.WarnSectors != 0 && source.SECTORSTOTAL != target.SECTORSTOTAL &&
+    if (settings.WarnSectors != 0 && sized && source.SECTORSTOTAL != target.SECTORSTOTAL &&
         !ui.AskYesNo(UiText(Msg::SectorCountDiffers, CValueFormatter::Grouped(source.SECTORSTOTAL),
                             CValueFormatter::Grouped(target.SECTORSTOTAL)))) {
         return false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/frontend/differingsectors.h"
 #include "core/image/imagefile.h"
 #include "core/tasks/taskfrontend.h"
 #include "core/tasks/taskoutcome.h"
@@ -20,6 +21,9 @@ struct WriteDiskRequest {
     // The kind of image the file holds, where its name does not tell (the
     // stub's own executable, whatever it is called); by extension otherwise.
     std::optional<ImageKind> kind;
+    // Read the disk back after writing and compare it with what was written;
+    // nothing: as the VerifyWriteDisk setting says.
+    std::optional<bool> verify;
 };
 
 // Writing an image file onto a disk drive, start to end: reading the image's
@@ -35,6 +39,10 @@ public:
 
     // The image file with its facts, once they have been read.
     const CImageFile& Image() const { return m_image; }
+    // After a write whose read-back differed: the sectors that do not hold
+    // what was written (already shown in the failure's message; a window may
+    // list them).
+    const DifferingSectors& Differing() const { return m_differing; }
 
 private:
     bool ReadImage(const WriteDiskRequest& request);
@@ -42,4 +50,5 @@ private:
 
     TaskFrontEnd m_frontEnd;
     CImageFile m_image;
+    DifferingSectors m_differing;
 };

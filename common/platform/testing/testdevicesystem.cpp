@@ -71,7 +71,22 @@ public:
                 return EIO;
             }
         }
+        if (!m_device->lostWrites.empty()) {
+            return WriteKeepingLost(offset, static_cast<const std::uint8_t*>(buffer), size);
+        }
         return m_file.WriteAt(m_device->fileOffset + offset, buffer, size) ? 0 : m_file.LastError();
+    }
+    // Writes sector by sector, leaving the lost sectors as they were.
+    int WriteKeepingLost(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
+        const std::uint32_t sector = m_device->sectorSize;
+        for (std::size_t at = 0; at < size; at += sector) {
+            const std::size_t piece = std::min<std::size_t>(sector, size - at);
+            if (m_device->lostWrites.count((offset + at) / sector) == 0 &&
+                !m_file.WriteAt(m_device->fileOffset + offset + at, data + at, piece)) {
+                return m_file.LastError();
+            }
+        }
+        return 0;
     }
     int Seek(std::uint64_t offset) override {
         m_position = offset;

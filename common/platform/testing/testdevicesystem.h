@@ -34,6 +34,7 @@ public:
         std::set<std::uint64_t> unwritable; // sectors whose writes fail with EIO (nothing is written)
         bool writeProtected = false;        // opening for writing fails with EROFS
         int writeError = 0;                 // every write fails with this errno
+        std::set<std::uint64_t> lostWrites; // sectors whose writes succeed but never reach the medium
         bool noMedium = false;
         bool gone = false;
         int openError = 0; // every open fails with this errno (EACCES: not allowed)

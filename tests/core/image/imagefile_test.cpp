@@ -302,8 +302,10 @@ TEST_F(ImageFileTest, RleReadWithLargerBlocks) {
     EXPECT_EQ(reader.CloseFile(), 0);
 }
 
-// The trailer's kind wins once the extension names a container; a raw name reads
-// the whole file as sectors.
+// The trailer's kind wins once the extension names a container. Under any other
+// name the file is judged by its bytes: one with a trailer is still the image
+// file it is (and not the bzip2 stream its data region begins with); one
+// without is raw, every byte a sector.
 TEST_F(ImageFileTest, TrailerKindWinsOverTheName) {
     Bytes data = DiskData(300, 512);
     CImageFile writer;
@@ -318,10 +320,22 @@ TEST_F(ImageFileTest, TrailerKindWinsOverTheName) {
     EXPECT_EQ(asIfu.Kind(), kImageCompressed);
     EXPECT_EQ(read, data);
 
-    // Raw: the trailer is never read, its bytes are sectors like the rest.
+    CImageFile renamed;
+    ASSERT_EQ(ReadImage(renamed, dir.File("a.img"), read), 0) << renamed.Error().Text;
+    EXPECT_EQ(renamed.Kind(), kImageCompressed);
+    EXPECT_EQ(renamed.Source(), SourceFormat::Container);
+    EXPECT_EQ(read, data);
+
+    // An uncompressed image file without its trailer's last byte is raw.
+    CImageFile uncompressed;
+    ASSERT_EQ(WriteImage(uncompressed, dir.File("b.ifu"), TestDrive(300, 51200), {}, data), 0);
+    file = ReadWholeFile(dir.File("b.ifu"));
+    file.pop_back();
+    WriteWholeFile(dir.File("cut.img"), file);
     CImageFile raw;
-    ASSERT_EQ(ReadImage(raw, dir.File("a.img"), read), 0) << raw.Error().Text;
+    ASSERT_EQ(ReadImage(raw, dir.File("cut.img"), read), 0) << raw.Error().Text;
     EXPECT_EQ(raw.Kind(), kImageRaw);
+    EXPECT_EQ(raw.Source(), SourceFormat::Raw);
     EXPECT_EQ(raw.Info().SECTORSTOTAL, file.size() / 512);
     EXPECT_EQ(read, Slice(file, 0, file.size() / 512 * 512));
     EXPECT_TRUE(raw.FileInfo().CompressionAlgorithm.empty());

@@ -15,6 +15,7 @@ TEST(OperationOptionsTest, DefaultsOfTheSettings) {
     EXPECT_FALSE(options.FloppyFormatDisk);
     EXPECT_FALSE(options.FloppyRecreateBad);
     EXPECT_FALSE(options.FloppyVerifyWrite);
+    EXPECT_TRUE(options.VerifyWrite);
 }
 
 TEST(OperationOptionsTest, TakesEveryFlagAndKeepsTheRetryCountInRange) {
@@ -24,6 +25,7 @@ TEST(OperationOptionsTest, TakesEveryFlagAndKeepsTheRetryCountInRange) {
     settings.FloppyFormatDisk = 1;
     settings.FloppyRecreateBad = 1;
     settings.FloppyVerifyWrite = 1;
+    settings.VerifyWriteDisk = 0;
     const std::pair<std::uint32_t, std::uint32_t> retries[] = {{0, 1}, {1, 1}, {7, 7}, {10, 10}, {25, 10}};
     for (auto [stored, used] : retries) {
         settings.RetryCount = stored;
@@ -34,7 +36,13 @@ TEST(OperationOptionsTest, TakesEveryFlagAndKeepsTheRetryCountInRange) {
         EXPECT_TRUE(options.FloppyFormatDisk);
         EXPECT_TRUE(options.FloppyRecreateBad);
         EXPECT_TRUE(options.FloppyVerifyWrite);
+        EXPECT_FALSE(options.VerifyWrite);
     }
+}
+
+// Whoever fills the options without the settings (the stub) does not verify.
+TEST(OperationOptionsTest, VerifyingIsTheSettingsChoice) {
+    EXPECT_FALSE(OperationOptions().VerifyWrite);
 }
 
 } // namespace

@@ -35,6 +35,7 @@ constexpr Expected kExpected[] = {
     {"Settings/Disk Access", "ReadBadSectors", 1, nullptr},
     {"Settings/Disk Access", "RetryCount", 3, nullptr},
     {"Settings/Disk Access", "ProtectCDrive", 1, nullptr},
+    {"Settings/Disk Access", "VerifyWriteDisk", 1, nullptr},
     {"Settings/Floppy Disk", "FloppyVerifyWrite", 0, nullptr},
     {"Settings/Floppy Disk", "FloppyFormatDisk", 0, nullptr},
     {"Settings/Floppy Disk", "FloppyRecreateBad", 0, nullptr},

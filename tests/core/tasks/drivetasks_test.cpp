@@ -36,7 +36,8 @@ protected:
             return std::optional<CDiskDrive>(Physical("/dev/sdb"));
         };
         if (kind == Kind::Write) {
-            return WriteDiskTask(frontEnd).Run({m_image, confirmOverwrite, std::nullopt}, drive);
+            return WriteDiskTask(frontEnd).Run({m_image, confirmOverwrite, std::nullopt, std::nullopt},
+                                               drive);
         }
         return EraseTask(frontEnd).Run({secure, confirmOverwrite}, drive);
     }

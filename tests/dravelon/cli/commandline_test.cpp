@@ -173,4 +173,25 @@ TEST(DriveArgumentTest, Arguments) {
     }
 }
 
+// "/v" and "/nv" choose whether a write is read back; without either the
+// setting decides, and of both the later one counts.
+TEST(CommandLineTest, VerifyChoice) {
+    struct Case {
+        std::vector<std::string> tail;
+        std::optional<bool> verify;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt}, {{"/v"}, true}, {{"/NV"}, false}, {{"/v", "/nv"}, false}, {{"/nv", "/V"}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"/ftd", "/i", "raspios.img.xz", "/o", "/dev/sdb"};
+        arguments.insert(arguments.begin() + 1, c.tail.begin(), c.tail.end());
+        const std::optional<CommandLine> line = ParseCommandLine(arguments);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->verify, c.verify) << c.tail.size();
+        EXPECT_EQ(line->input, "raspios.img.xz");
+        EXPECT_EQ(line->output, "/dev/sdb");
+    }
+}
+
 } // namespace

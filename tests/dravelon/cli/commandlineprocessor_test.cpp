@@ -16,6 +16,7 @@ public:
     std::optional<DriveArgument> drive;
     std::optional<std::string> settingsFile;
     std::string description;
+    std::optional<bool> verify;
 
     bool ConvertImage(const std::string& input, const std::string& output,
                       const std::optional<std::string>& settings) override {
@@ -31,9 +32,11 @@ public:
         settingsFile = settings;
         return completed;
     }
-    bool WriteDisk(const std::string& input, const DriveArgument& to) override {
+    bool WriteDisk(const std::string& input, const DriveArgument& to,
+                   std::optional<bool> verifying) override {
         calls.push_back("ftd " + input + " " + to.text);
         drive = to;
+        verify = verifying;
         return completed;
     }
     bool CheckImage(const std::string& input) override {
@@ -119,6 +122,15 @@ TEST(CommandLineProcessorTest, DrivesAreHandedOverParsed) {
     RunLine(erase, {"/eds", "/o", "PhysicalDrive3"});
     ASSERT_TRUE(erase.handlers.drive);
     EXPECT_EQ(erase.handlers.drive->number, 3u);
+}
+
+TEST(CommandLineProcessorTest, VerifyChoiceIsHandedOver) {
+    Outcome chosen;
+    RunLine(chosen, {"/ftd", "/i", "x.img.xz", "/o", "/dev/sdb", "/nv"});
+    EXPECT_EQ(chosen.handlers.verify, false);
+    Outcome settings;
+    RunLine(settings, {"/ftd", "/i", "x.img.xz", "/o", "/dev/sdb"});
+    EXPECT_EQ(settings.handlers.verify, std::nullopt);
 }
 
 TEST(CommandLineProcessorTest, AnArgumentThatNamesNoDriveIsRefused) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <sys/stat.h>
 
 namespace {
@@ -132,6 +134,34 @@ TEST_F(ImageInformationTest, ARawFloppyDumpHasNoChecksumNorTime) {
     EXPECT_EQ(info.sectors, "2 880");
     EXPECT_EQ(info.checksum, "-");
     EXPECT_EQ(info.creationTime, "-");
+}
+
+// A downloaded image is described from its decoded start: a floppy dump in
+// gzip (whose size gzip records) and a disk piped through zstd (whose size is
+// not recorded) name their compression in the size line.
+TEST_F(ImageInformationTest, ADownloadedImageNamesItsCompression) {
+    const std::string raw = m_dir.File("floppy.img");
+    WriteWholeFile(raw, std::vector<std::uint8_t>(1474560, 0xF6));
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* sizeEnd;
+        const char* sectors;
+    };
+    const Case cases[] = {
+        {"floppy.img.gz", "gzip -c", " / 1440 kB (gzip ", "2 880"},
+        {"piped.img.zst", "zstd -q -c <", " / ? (zstd, the uncompressed size is not recorded)", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir.File(c.name);
+        ASSERT_EQ(std::system((std::string(c.command) + " '" + raw + "' > '" + path + "'").c_str()), 0);
+        ASSERT_TRUE(ReadImageForDisplay(m_ui, path, m_image))
+            << (m_ui.messages.empty() ? "" : m_ui.messages[0]);
+        const ImageInformation info = DescribeImage(m_image);
+        EXPECT_NE(info.size.find(c.sizeEnd), std::string::npos) << info.size;
+        EXPECT_EQ(info.sectors, c.sectors);
+    }
 }
 
 TEST_F(ImageInformationTest, WhatIsNoImageFileIsRefusedClearly) {
