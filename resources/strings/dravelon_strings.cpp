@@ -77,6 +77,12 @@ constexpr SharedMessageNumber kShared[] = {
     // Image file access.
     {Msg::DataRegionShort, 4100},
 
+    // Older floppy images.
+    {Msg::LegacyNotSupported, 182},
+    {Msg::LegacyNoGeometry, 4570},
+    {Msg::LegacyTooLarge, 4571},
+    {Msg::LegacySizeDiffers, 4572},
+
     // Wizard settings and pictures.
     {Msg::NotSettingsFile, 4200},
     {Msg::PictureUnsupported, 4201},
