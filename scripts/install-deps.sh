@@ -30,6 +30,8 @@ packages=(
   # the windows on a real X server in tests and screenshots: fonts to draw with;
   # the window benchmark's arithmetic
   fonts-dejavu-core bc
+  # the file type registration for the current user and the tools that read it back
+  shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin
 )
 
 missing=()
