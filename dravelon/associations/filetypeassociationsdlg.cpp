@@ -4,6 +4,7 @@
 #include "core/errors/errorinfo.h"
 #include "core/frontend/userinterface.h"
 #include "dravelon/associations/fileassociations.h"
+#include "dravelon/ui/controlid.h"
 #include "platform/environment.h"
 
 #include <QCheckBox>
@@ -31,8 +32,7 @@ CFileTypeAssociationsDlg::CFileTypeAssociationsDlg(QWidget* parent, CFileAssocia
     auto* group = new QGroupBox(QStringLiteral("File Types"), this);
     auto* groupLayout = new QVBoxLayout(group);
     for (std::size_t i = 0; i < m_boxes.size(); ++i) {
-        m_boxes[i] = new QCheckBox(QString::fromLatin1(kBoxTexts[i]), group);
-        m_boxes[i]->setObjectName(QStringLiteral("c%1").arg(kBoxIds[i]));
+        m_boxes[i] = Numbered(new QCheckBox(QString::fromLatin1(kBoxTexts[i]), group), kBoxIds[i]);
         m_boxes[i]->setChecked(true);
         groupLayout->addWidget(m_boxes[i]);
     }

@@ -169,6 +169,16 @@ constexpr OwnMessage kOwn[] = {
     {1014, "Description for image file."},
     {1016, "Create image file from disk drive."},
     {1018, "Create disk drive from image file."},
+    {1121, "If files of type IFU should be associated with application. This will allow you to double-click "
+           "these files to open them."},
+    {1122, "If files of type IFC should be associated with application. This will allow you to double-click "
+           "these files to open them."},
+    {1123, "If quick access to actions should be added to the context menu of the file manager when "
+           "right-clicking on a file associated with this application."},
+    {1125, "If files of type SSF should be associated with application. This will allow you to double-click "
+           "these files to open them."},
+    {1127, "If files of type IMG should be associated with application. This will allow you to double-click "
+           "these files to open them."},
     {1191, "Get information for the selected disk drive."},
     {1192, "Get information for the selected disk drive."},
     {1225, "Location of image file to be written."},

@@ -2,6 +2,7 @@
 #include "guitesting.h"
 
 #include "core/errors/stringtable.h"
+#include "dravelon/settings/firstrun.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,6 +39,9 @@ int RunGuiTest(int argc, char** argv, const std::function<int(int, char**)>& run
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    // The program these tests start sees this version's first start as done,
+    // so that its file type dialog does not stand before its window.
+    RecordFirstRun(DRAVELON_VERSION);
     const int result = run(argc, argv);
     std::error_code ignored;
     std::filesystem::remove_all(g_runtime, ignored);
