@@ -7,6 +7,7 @@
 #   main-read-large.png   the same window with a larger font (144 dpi)
 #   progress.png          the progress dialog mid-way (a command line started from the desktop)
 #   first-run-notice.png  the notice of the first start for a user without disk access
+#   file-type-associations.png  the file type dialog that follows that notice
 # Needs root (a loop disk to list and read, and a user without disk access for
 # the notice). Builds the release preset first unless PROGRAM names a program.
 #   sudo scripts/screenshots.sh [OUTPUT-FOLDER]
@@ -129,3 +130,9 @@ runuser -u "$user" -- env DISPLAY="$DISPLAY" HOME="$home" XDG_CONFIG_HOME="$home
 pids+=($!)
 notice=$(waitwindow '^Dravelon$')
 shot "$notice" first-run-notice.png
+# Its OK leads to the file type dialog of the same first start.
+xdotool windowfocus "$notice" 2>/dev/null || true
+sleep 0.3
+xdotool key --clearmodifiers Return
+associations=$(waitwindow '^File Type Associations$')
+shot "$associations" file-type-associations.png

@@ -28,6 +28,8 @@ CFileTypeAssociationsDlg::CFileTypeAssociationsDlg(QWidget* parent, CFileAssocia
     : CMyDialog(parent), m_associations(associations), m_ui(ui) {
     setWindowTitle(QStringLiteral("File Type Associations"));
     auto* layout = new QVBoxLayout(this);
+    // A short list of boxes: stretching the window would only add blank space.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(new QLabel(QStringLiteral("Associate checked file types with application."), this));
     auto* group = new QGroupBox(QStringLiteral("File Types"), this);
     auto* groupLayout = new QVBoxLayout(group);
