@@ -8,7 +8,10 @@
 #include <QFileDialog>
 
 QStringList LegacyImportFilters() {
-    return {QStringLiteral("Plinthor Files (*.img *.imz *.exe)"), QStringLiteral("All Files (*)")};
+    // The older product ran where names ignore case; its files often carry
+    // upper-case extensions.
+    return {QStringLiteral("Plinthor Files (*.img *.imz *.exe *.IMG *.IMZ *.EXE)"),
+            QStringLiteral("All Files (*)")};
 }
 
 void RunLegacyImportCommand(QWidget* parent, UserInterface& ui, CSettings& settings) {

@@ -62,6 +62,8 @@ void ClearSettingsStore() {
                     QStringLiteral("Dravelon"));
     store.clear();
     store.sync();
+    // Only the settings: the first start stays done.
+    RecordFirstRun(DRAVELON_VERSION);
 }
 
 BoxAnswerer::BoxAnswerer(std::initializer_list<QMessageBox::StandardButton> answers) : m_answers(answers) {
