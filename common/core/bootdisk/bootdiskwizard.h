@@ -18,16 +18,16 @@ class UserInterface;
 // One entry of the wizard's drive list: the drive's display text, its icon
 // (the drive type icon of drive lists) and its value, the drive's index in the
 // list of physical drives with bit 31 set.
-struct DriveListItem {
+struct BootDriveListItem {
     std::string text;
     std::uint32_t icon = 0;
     std::uint32_t value = 0;
 
-    bool operator==(const DriveListItem&) const = default;
+    bool operator==(const BootDriveListItem&) const = default;
 };
 
 struct DriveListFill {
-    std::vector<DriveListItem> items;
+    std::vector<BootDriveListItem> items;
     int selected = -1; // -1 when the list is empty
 };
 
