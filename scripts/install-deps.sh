@@ -37,6 +37,8 @@ packages=(
   # polkit's text agent for the command line (pkttyagent), and the disk service
   # with its bus, polkit and udev that the tests without root start privately
   polkitd udisks2 dbus-daemon udev
+  # the file type registration for the current user and the tools that read it back
+  shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin
 )
 
 missing=()

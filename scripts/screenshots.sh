@@ -11,6 +11,7 @@
 #   bootwizard-large-[123].png the same with a larger font (144 dpi); taken by the test
 #                         build's bootwizard_pictures (PICTURES names another), skipped
 #                         when it has not been built
+#   file-type-associations.png  the file type dialog that follows that notice
 # Needs root (a loop disk to list and read, and a user without disk access for
 # the notice). Builds the release preset first unless PROGRAM names a program.
 #   sudo scripts/screenshots.sh [OUTPUT-FOLDER]
@@ -133,6 +134,12 @@ runuser -u "$user" -- env DISPLAY="$DISPLAY" HOME="$home" XDG_CONFIG_HOME="$home
 pids+=($!)
 notice=$(waitwindow '^Dravelon$')
 shot "$notice" first-run-notice.png
+# Its OK leads to the file type dialog of the same first start.
+xdotool windowfocus "$notice" 2>/dev/null || true
+sleep 0.3
+xdotool key --clearmodifiers Return
+associations=$(waitwindow '^File Type Associations$')
+shot "$associations" file-type-associations.png
 
 # The Boot Disk Wizard needs a USB stick, which a loop disk cannot play: the
 # test build's picture program opens it on sticks played from files.

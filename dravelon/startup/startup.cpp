@@ -3,6 +3,8 @@
 
 #include "core/frontend/uitext.h"
 #include "core/settings/settings.h"
+#include "dravelon/associations/fileassociations.h"
+#include "dravelon/associations/filetypeassociationsdlg.h"
 #include "dravelon/cli/commandline.h"
 #include "dravelon/cli/runcommandline.h"
 #include "dravelon/settings/firstrun.h"
@@ -111,6 +113,9 @@ int StartWindow(int argc, char** argv, const std::vector<std::string>& arguments
         }
         // Recorded before anything else can go wrong: the notice shows once.
         RecordFirstRun(DRAVELON_VERSION);
+        CFileAssociations associations = UserFileAssociations();
+        WidgetUserInterface ui;
+        CFileTypeAssociationsDlg(nullptr, associations, ui).exec();
     }
 
     CInstanceChecker checker(kInstanceName);

@@ -18,6 +18,7 @@
 #include "dravelon/window/diskactions.h"
 #include "dravelon/window/imagefiledialogs.h"
 #include "dravelon/window/imageinfogroup.h"
+#include "dravelon/window/legacyimportcommand.h"
 #include "dravelon/window/mainmenu.h"
 #include "dravelon/window/pathhandin.h"
 #include "dravelon/window/windowmessages.h"
@@ -268,6 +269,10 @@ void CDravelonDlg::SelectMode(Mode mode) {
 void CDravelonDlg::RunCommand(int id, const QString& name) {
     if (id == kCommandExit) {
         close();
+        return;
+    }
+    if (id == kCommandImportPlinthor) {
+        RunLegacyImportCommand(this, m_ui, m_settings);
         return;
     }
     if (id == kCommandBootDiskWizard) {

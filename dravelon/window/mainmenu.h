@@ -23,6 +23,7 @@ struct MainMenuCommand {
 
 inline constexpr int kCommandExit = 57665;
 inline constexpr int kCommandHelp = 57670;
+inline constexpr int kCommandImportPlinthor = 32789;
 
 // The table of the menu's entries, in menu order.
 const MainMenuCommand* MainMenuCommands(std::size_t& count);

@@ -77,6 +77,12 @@ constexpr SharedMessageNumber kShared[] = {
     // Image file access.
     {Msg::DataRegionShort, 4100},
 
+    // Older floppy images.
+    {Msg::LegacyNotSupported, 182},
+    {Msg::LegacyNoGeometry, 4570},
+    {Msg::LegacyTooLarge, 4571},
+    {Msg::LegacySizeDiffers, 4572},
+
     // Wizard settings and pictures.
     {Msg::NotSettingsFile, 4200},
     {Msg::PictureUnsupported, 4201},
@@ -197,6 +203,16 @@ constexpr OwnMessage kOwn[] = {
     {1014, "Description for image file."},
     {1016, "Create image file from disk drive."},
     {1018, "Create disk drive from image file."},
+    {1121, "If files of type IFU should be associated with application. This will allow you to double-click "
+           "these files to open them."},
+    {1122, "If files of type IFC should be associated with application. This will allow you to double-click "
+           "these files to open them."},
+    {1123, "If quick access to actions should be added to the context menu of the file manager when "
+           "right-clicking on a file associated with this application."},
+    {1125, "If files of type SSF should be associated with application. This will allow you to double-click "
+           "these files to open them."},
+    {1127, "If files of type IMG should be associated with application. This will allow you to double-click "
+           "these files to open them."},
     {1191, "Get information for the selected disk drive."},
     {1192, "Get information for the selected disk drive."},
     {1225, "Location of image file to be written."},

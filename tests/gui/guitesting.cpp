@@ -2,6 +2,7 @@
 #include "guitesting.h"
 
 #include "core/errors/stringtable.h"
+#include "dravelon/settings/firstrun.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -39,6 +40,9 @@ int RunGuiTest(int argc, char** argv, const std::function<int(int, char**)>& run
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    // The program these tests start sees this version's first start as done,
+    // so that its file type dialog does not stand before its window.
+    RecordFirstRun(DRAVELON_VERSION);
     const int result = run(argc, argv);
     std::error_code ignored;
     std::filesystem::remove_all(g_runtime, ignored);
@@ -59,6 +63,8 @@ void ClearSettingsStore() {
                     QStringLiteral("Dravelon"));
     store.clear();
     store.sync();
+    // Only the settings: the first start stays done.
+    RecordFirstRun(DRAVELON_VERSION);
 }
 
 BoxAnswerer::BoxAnswerer(std::initializer_list<QMessageBox::StandardButton> answers) : m_answers(answers) {

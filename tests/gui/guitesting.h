@@ -30,7 +30,7 @@ int RunGuiTest(int argc, char** argv, const std::function<int(int, char**)>& run
 // The private folders RunGuiTest made.
 const std::string& TestRuntimeFolder();
 const std::string& TestConfigFolder();
-// Empties the settings store.
+// Empties the settings store, all but the record of this version's first start.
 void ClearSettingsStore();
 
 // Answers the message boxes that come up while it exists, as a user would:

@@ -39,7 +39,9 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-}:strict_string_checks=0"
 export XDG_RUNTIME_DIR=$dir/run XDG_CONFIG_HOME=$dir/config
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_CONFIG_HOME/Kelvane Software"
-printf '[Settings]\nApplication\\PlaySound=0\n' >"$XDG_CONFIG_HOME/Kelvane Software/Dravelon.ini"
+# The first start of this version already seen: no associations dialog before the window.
+printf '[Info]\nVersion=%s\n[Settings]\nApplication\\PlaySound=0\n' "$("$program" --version | cut -d' ' -f2)" \
+  >"$XDG_CONFIG_HOME/Kelvane Software/Dravelon.ini"
 
 "$program" >"$dir/app.log" 2>&1 &
 app=$!

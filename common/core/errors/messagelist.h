@@ -78,6 +78,16 @@ inline constexpr char kWordedByEachProgram[] = "";
     /* Image file access. */                                                                                 \
     X(DataRegionShort,                                                                                       \
       "The image file %s is damaged: its data ends before all of the sectors it describes were read.")       \
+    /* Older floppy images. */                                                                               \
+    X(LegacyNotSupported,                                                                                    \
+      "You can only import image files created by Plinthor 2.x or later.\nCompatible IMG "                   \
+      "files are not supported.")                                                                            \
+    X(LegacyNoGeometry, "The Plinthor file %s does not give the tracks and sectors per track of its floppy " \
+                        "disk.")                                                                             \
+    X(LegacyTooLarge,                                                                                        \
+      "The Plinthor file %s describes %u tracks of %u sectors, more than a floppy disk holds.")              \
+    X(LegacySizeDiffers, "The Plinthor file %s is damaged: it holds %I64u bytes of floppy data, but its "    \
+                         "floppy disk has %I64u bytes.")                                                     \
     /* Wizard settings and pictures. */                                                                      \
     X(NotSettingsFile, "The file %s is not a valid settings file.")                                          \
     X(PictureUnsupported, "The file %s has an unsupported format.")                                          \
