@@ -28,7 +28,9 @@ DriveSource CommandLineOperations::Find(const DriveArgument& argument) {
     return [this, &argument] {
         std::optional<CDiskDrive> drive = m_drives.FindDrive(argument);
         if (!drive) {
-            m_ui.ShowMessage(UiTextNumber(kMsgDriveNotFound, argument.text), MessageIcon::None);
+            const std::string why = m_drives.WhyNotFound(argument);
+            m_ui.ShowMessage(why.empty() ? UiTextNumber(kMsgDriveNotFound, argument.text) : why,
+                             MessageIcon::None);
         }
         return drive;
     };

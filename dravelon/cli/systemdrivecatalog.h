@@ -9,12 +9,15 @@ class CSettings;
 // The drive lists of the system, as the settings show them: the physical drives
 // (numbered as the enumeration numbers them) and the logical drives. A device
 // path may also be a link to the device (/dev/disk/by-id/...). A CD/DVD drive,
-// which the lists leave out, is found by its device path, for copying a disc.
+// which the lists leave out, is found by its device path, for copying a disc;
+// so is a loop device attached read-only, which the lists leave out as clutter,
+// so that a write to it is refused as write protected.
 class SystemDriveCatalog final : public DriveCatalog {
 public:
     explicit SystemDriveCatalog(const CSettings& settings, platform::DeviceSystem& system);
 
     std::optional<CDiskDrive> FindDrive(const DriveArgument& argument) override;
+    std::string WhyNotFound(const DriveArgument& argument) override;
 
 private:
     const CSettings& m_settings;

@@ -3,8 +3,10 @@
 
 #include "core/ops/operationcode.h"
 #include "core/ops/operationoptions.h"
+#include "core/ops/outcometext.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class ProgressCounter;
@@ -62,4 +64,7 @@ public:
     // Called on the front end's thread after a failure, once the worker has
     // ended: closes the objects the operation used.
     virtual void CloseAfterFailure() {}
+    // For the operations that write to a drive: how much of it they have
+    // overwritten, asked on the front end's thread once the worker has ended.
+    virtual std::optional<OverwrittenPart> Overwritten() const { return std::nullopt; }
 };

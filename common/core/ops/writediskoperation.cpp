@@ -43,6 +43,15 @@ std::string WriteDiskOperation::StatusName() const {
     return m_drive.Name();
 }
 
+std::optional<OverwrittenPart> WriteDiskOperation::Overwritten() const {
+    OverwrittenPart part;
+    part.drive = m_drive.Name();
+    part.bytes = m_writing.load() ? m_drive.Progress().BytesDone() : 0;
+    part.total = RangeToProcess(m_image.Info()).ByteLength();
+    part.bytesPerSector = m_drive.Info().BYTESPERSEC;
+    return part;
+}
+
 void WriteDiskOperation::CloseAfterFailure() {
     m_image.CloseFile();
     m_drive.Close();
@@ -58,7 +67,7 @@ int WriteDiskOperation::RunDisk(OperationContext& context) {
     if (m_image.OpenFile(platform::File::ReadAccess) != 0) {
         return ReportFailure(context, m_image.Error(), -1);
     }
-    if (OpenDriveForWriting(m_drive) != 0) {
+    if (OpenDriveForWriting(m_drive, context.Ui()) != 0) {
         return ReportFailure(context, m_drive.Error(), -2);
     }
     if (m_image.BeginRead(nullptr) != 0) {
@@ -67,6 +76,7 @@ int WriteDiskOperation::RunDisk(OperationContext& context) {
     const DriveInfo& info = m_image.Info();
     m_progress.Start(RangeToProcess(info).ByteLength(), info.Formatter.FloppyFlag);
     m_drive.BeginTransfer(false);
+    m_writing.store(true);
 
     ImageBlockSource source(m_image, RangeToProcess(info).ByteLength(), m_blockSize,
                             [&context] { return context.CancelRequested(); });
@@ -84,8 +94,12 @@ int WriteDiskOperation::RunDisk(OperationContext& context) {
         m_drive.UpdateProperties();
         return ReportFailure(context, outcome, failure, -4);
     }
-    if (FinishDriveWriting(m_drive) != 0) {
+    const int finished = FinishDriveWriting(m_drive);
+    if (finished < 0) {
         return ReportFailure(context, m_drive.Error(), -5);
+    }
+    if (finished > 0) {
+        TellPartitionsShowLater(context.Ui(), m_drive);
     }
     if (m_image.CloseFile() != 0) {
         return ReportFailure(context, m_image.Error(), -6);
@@ -126,7 +140,7 @@ int WriteDiskOperation::RunFloppyPass(OperationContext& context, Pass pass) {
     if (m_image.OpenFile(platform::File::ReadAccess) != 0) {
         return ReportFailure(context, m_image.Error(), -11);
     }
-    if (OpenDriveForWriting(m_drive) != 0) {
+    if (OpenDriveForWriting(m_drive, context.Ui()) != 0) {
         return ReportFailure(context, m_drive.Error(), -12);
     }
     if (m_image.BeginRead(nullptr) != 0) {
@@ -136,6 +150,7 @@ int WriteDiskOperation::RunFloppyPass(OperationContext& context, Pass pass) {
     const std::uint64_t bytes = RangeToProcess(info).ByteLength();
     m_progress.Start(bytes, info.Formatter.FloppyFlag);
     m_drive.BeginTransfer(false);
+    m_writing.store(true);
 
     ImageBlockSource source(m_image, bytes, m_blockSize, [&context] { return context.CancelRequested(); });
     BlockPipeline::Stages stages;
@@ -204,8 +219,8 @@ int WriteDiskOperation::WriteTrack(const TransferChunk& chunk) {
         const SectorRange sector = track.Sector(i);
         std::uint32_t written = 0;
         if (m_drive.SetPosition(sector.ByteOffset()) != 0 ||
-            m_drive.WriteSectors(chunk.data + i * kFloppySectorSize, kFloppySectorSize, written, sector.Start(),
-                                 1) != 0) {
+            m_drive.WriteSectors(chunk.data + i * kFloppySectorSize, kFloppySectorSize, written,
+                                 sector.Start(), 1) != 0) {
             return -1;
         }
     }

@@ -5,6 +5,7 @@
 #include "core/ops/operation.h"
 #include "core/transfer/blockpipeline.h"
 
+#include <atomic>
 #include <cstdint>
 
 class CDiskDrive;
@@ -32,6 +33,7 @@ public:
     const ProgressCounter& Counter() const override { return m_progress; }
     int Run(OperationContext& context) override;
     void CloseAfterFailure() override;
+    std::optional<OverwrittenPart> Overwritten() const override;
 
 private:
     enum class Pass { Format, Write, Verify };
@@ -52,4 +54,5 @@ private:
     std::uint32_t m_blockSize = 0;
     bool m_skipMarked = false;
     bool m_notRecreatedShown = false;
+    std::atomic<bool> m_writing{false}; // the drive has been opened for writing
 };
