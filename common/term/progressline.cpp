@@ -59,8 +59,7 @@ void ProgressLine::Show(const ProgressDisplay& display) {
         // A log gets a line per status, not a line per redraw.
         if (display.status != m_lastStatus) {
             m_lastStatus = display.status;
-            m_lastLine = Format(display);
-            Write(m_lastLine + "\n");
+            Write(Format(display) + "\n");
         }
         return;
     }
@@ -79,10 +78,12 @@ void ProgressLine::Idle() {
 }
 
 void ProgressLine::Clear() {
+    // Whatever is written now comes after the line: the line shows again with
+    // the next figures, never again with the ones before the text.
+    m_dirty = false;
     if (m_visible) {
         Write(kReturnAndErase);
         m_visible = false;
-        m_dirty = m_state.has_value();
     }
 }
 
@@ -90,23 +91,18 @@ void ProgressLine::Finish() {
     if (!m_state) {
         return;
     }
-    if (m_isTerminal) {
-        if (m_dirty || m_visible) {
-            Draw(m_tick());
-            Write("\n");
-        }
-    } else {
-        const std::string line = Format(*m_state);
-        if (line != m_lastLine) {
-            Write(line + "\n");
-        }
+    // A log has had its line per status; the figures at the end are the
+    // outcome's to tell, once (a cancelled operation shows "Finishing..." when
+    // the user cancels and again when the worker has stopped).
+    if (m_isTerminal && (m_dirty || m_visible)) {
+        Draw(m_tick());
+        Write("\n");
     }
     m_visible = false;
     m_dirty = false;
     m_state.reset();
     m_lastDraw.reset();
     m_lastStatus.clear();
-    m_lastLine.clear();
 }
 
 void ProgressLine::Draw(std::uint32_t now) {

@@ -28,9 +28,12 @@ public:
     // A chance to draw a kept state whose time has come.
     void Idle();
     // Erases the line from the terminal, so that a message can be written; the
-    // state is drawn again at the next chance.
+    // line is drawn again when the next state is shown.
     void Clear();
-    // Draws the last state (whenever the last draw was) and ends the line.
+    // On a terminal: draws the last state (whenever the last draw was) and
+    // ends the line; nothing when a text has been written since the last state
+    // was shown (the line would repeat old figures below a message that ended
+    // the operation). A log gets nothing more.
     void Finish();
 
     // The line's text for a state.
@@ -54,5 +57,4 @@ private:
     bool m_visible = false; // a line stands on the terminal without its newline
     std::optional<std::uint32_t> m_lastDraw;
     std::string m_lastStatus; // output that is no terminal: the status last written
-    std::string m_lastLine;   // ... and the line last written
 };

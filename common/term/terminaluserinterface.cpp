@@ -31,6 +31,16 @@ void TerminalUserInterface::Write(const std::string& text) {
     (void)platform::WriteAll(m_streams.output, text);
 }
 
+void TerminalUserInterface::ShowNote(const std::string& text) {
+    m_line.Clear();
+    Write(text + "\n");
+}
+
+void TerminalUserInterface::ShowOutcome(const std::string& line) {
+    m_line.Clear();
+    Write(line + "\n");
+}
+
 void TerminalUserInterface::ShowMessage(const std::string& text, MessageIcon icon) {
     (void)icon; // the text says what it is; a terminal has no icons
     m_line.Clear();

@@ -43,6 +43,8 @@ public:
     // The terminal's bell, and only on a terminal.
     void PlayEndSound(EndSound sound) override;
     bool CancelPending() override;
+    void ShowNote(const std::string& text) override;
+    void ShowOutcome(const std::string& line) override;
 
     // The answer a user typed: 1 Yes, 0 No, -1 neither. An empty answer is No.
     static int ParseAnswer(const std::string& answer);

@@ -28,11 +28,9 @@ DriveSource CommandLineOperations::Find(const DriveArgument& argument) {
     return [this, &argument] {
         std::optional<CDiskDrive> drive = m_drives.FindDrive(argument);
         if (!drive) {
-            std::string text = UiTextNumber(kMsgDriveNotFound, argument.text);
-            if (const std::string why = m_drives.WhyNotFound(argument); !why.empty()) {
-                text += "\n" + why;
-            }
-            m_ui.ShowMessage(text, MessageIcon::None);
+            const std::string why = m_drives.WhyNotFound(argument);
+            m_ui.ShowMessage(why.empty() ? UiTextNumber(kMsgDriveNotFound, argument.text) : why,
+                             MessageIcon::None);
         }
         return drive;
     };

@@ -16,7 +16,11 @@ public:
 
     // A copy of the named drive; nothing when the lists hold no such drive.
     virtual std::optional<CDiskDrive> FindDrive(const DriveArgument& argument) = 0;
-    // For a drive FindDrive did not find: a line that says why the system keeps
-    // it from the user and what to do, where something does; else empty.
-    virtual std::string WhyNotFound(const DriveArgument& /*argument*/) { return {}; }
+    // Why FindDrive found nothing, when the drive is there but cannot be used
+    // (the user may not open it, the desktop's disk service refused it) and
+    // what to do; empty when it is simply not there.
+    virtual std::string WhyNotFound(const DriveArgument& argument) {
+        (void)argument;
+        return {};
+    }
 };

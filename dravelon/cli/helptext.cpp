@@ -25,6 +25,9 @@ constexpr const char* kNotes[] = {
     "Logical disk drives are specified using their device path (\"/dev/sdb1\", \"/dev/fd0\").",
     "Physical disk drives are specified using their device path (\"/dev/sdb\") or numbers "
     "(\"PhysicalDrive0\", \"PhysicalDrive1\").",
+    "Warning: PhysicalDriveN numbers (and names such as /dev/sdb) change when devices are plugged in or "
+    "removed, so a number may name another disk than the one you meant. In scripts, name a drive by a link "
+    "that stays with the device (\"/dev/disk/by-id/usb-...\"); \"--list-drives\" shows which disk is which.",
     "The image file will be saved uncompressed if it has IFU as extension, compressed if it has IFC and as a "
     "self-extracting image file if it has EXE. The \"/s\" switch is only valid when creating EXE files.",
     "\"/ftd\" also writes raw images (.img, .iso), raw images compressed with xz, gzip, zstd or bzip2 "
@@ -35,13 +38,15 @@ constexpr const char* kNotes[] = {
     "After writing, \"/ftd\" reads every sector written back from the disk and compares it (\"/v\"); \"/nv\" "
     "leaves this out. Without either, the VerifyWriteDisk setting decides (on unless changed).",
     "Application returns an exit code of 1 if it completed successfully and 0 otherwise.",
+    "On a terminal every operation ends with one line that says whether it completed, was cancelled or "
+    "failed; a write or an erase that stopped early also says how much of the drive it overwrote.",
 };
 
 // The program's own options; each is handled before the switches.
 constexpr UsageRow kOptions[] = {
     {"--help", "show this text"},
     {"--version", "show the program's version"},
-    {"--list-drives", "list the drives to give after \"/i\" and \"/o\""},
+    {"--list-drives", "list the drives to give after \"/i\" and \"/o\": size, bus, model, volumes"},
     {"--boot-disk", "make a USB flash drive bootable (below)"},
 };
 

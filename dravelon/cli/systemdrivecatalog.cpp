@@ -38,22 +38,59 @@ std::optional<CDiskDrive> SystemDriveCatalog::FindDrive(const DriveArgument& arg
             return candidate;
         }
     }
+    if (!m_system.MayRead(resolved)) {
+        return std::nullopt;
+    }
     // The lists leave CD/DVD drives out; their discs are copied all the same.
     CDiskDrive disc(m_system);
-    if (m_system.MayRead(resolved) && disc.InitLogical(resolved) == -3) {
+    if (disc.InitLogical(resolved) == -3) {
         return disc;
+    }
+    // The lists leave read-only loop devices out; named by their path they are
+    // drives like any other.
+    platform::BlockDeviceFacts facts;
+    if (m_system.Describe(resolved, facts) == 0 && facts.readOnly && facts.loopAttached &&
+        facts.kernelName.starts_with("loop")) {
+        CDiskDrive loop(m_system);
+        const int rc = facts.isPartition ? loop.InitLogical(resolved) : loop.InitPhysical(resolved, -1);
+        if (rc == 0) {
+            return loop;
+        }
     }
     return std::nullopt;
 }
 
 std::string SystemDriveCatalog::WhyNotFound(const DriveArgument& argument) {
+    std::string path;
     if (argument.kind == DriveArgument::Kind::PhysicalNumber) {
+        // Disks are numbered whether the user may open them or not.
+        CDiskDrive unused(m_system);
+        CErrorInfo error;
+        FindPhysicalDrive(
+            [&](const std::string& candidate, int number) {
+                if (number >= 0 && static_cast<std::uint32_t>(number) == argument.number) {
+                    path = candidate;
+                }
+                return false;
+            },
+            1, unused, error, m_system);
+    } else {
+        path = platform::ResolvedPath(argument.path);
+    }
+    if (path.empty()) {
         return {};
     }
     int refusal = 0;
-    if (m_system.Reach(platform::ResolvedPath(argument.path), &refusal) != platform::DeviceReach::None) {
+    if (m_system.Reach(path, &refusal) != platform::DeviceReach::None) {
         return {};
     }
-    const Msg reason = DiskServiceReason(refusal);
-    return reason == Msg::None ? std::string() : UiText(reason);
+    platform::BlockDeviceFacts facts;
+    if (m_system.Describe(path, facts) != 0 || m_system.MayRead(path)) {
+        return {};
+    }
+    std::string text = UiText(Msg::PermissionDenied, argument.text);
+    if (const Msg reason = DiskServiceReason(refusal); reason != Msg::None) {
+        text += "\n" + UiText(reason);
+    }
+    return text;
 }

@@ -20,6 +20,9 @@ std::string Printed(std::FILE* file) {
     return text;
 }
 
+// What people tell disks apart by, as lsblk shows it: model and bus of a disk;
+// file system, label and mount points of a volume, under its disk. The disk
+// of the running system and its volumes are marked protected.
 TEST(ListDrivesTest, VolumesStandUnderTheirDisk) {
     TempDir dir;
     DiskImage disk(20000);
@@ -28,8 +31,20 @@ TEST(ListDrivesTest, VolumesStandUnderTheirDisk) {
     platform::TestDeviceSystem system;
     auto& stick = system.AddDisk("sdb", dir.File("disk.img"));
     stick.facts.removable = true;
-    system.AddPartition("sdb", "sdb1", 63, 1000);
+    stick.facts.bus = "USB";
+    stick.facts.vendor = "Kelvane";
+    stick.facts.model = "Stick 3.0";
+    auto& first = system.AddPartition("sdb", "sdb1", 63, 1000);
+    first.volume = platform::VolumeFacts{"vfat", "FAT16", "PHOTOS", "1234-ABCD", ""};
+    first.mountPoints = {"/media/photos", "/mnt/again"};
     system.AddPartition("sdb", "sdb2", 1063, 2000);
+    auto& internal = system.AddDisk("sdc", dir.File("disk.img"));
+    internal.facts.bus = "SATA";
+    internal.facts.model = "Fast SSD";
+    system.AddPartition("sdc", "sdc1", 63, 1000).volume =
+        platform::VolumeFacts{"ext4", "1.0", "root", "", ""};
+    system.Get("sdc1").mountPoints = {"/"};
+    system.systemPaths = {"/dev/sdc", "/dev/sdc1"};
     system.AddDisk("fd0", dir.File("disk.img"), 1474560);
     system.AddDisk("sda", dir.File("disk.img")).mayRead = false;
 
@@ -38,12 +53,22 @@ TEST(ListDrivesTest, VolumesStandUnderTheirDisk) {
     ASSERT_EQ(ListDrives(out, err, system), 0);
     const std::string text = Printed(out);
     EXPECT_EQ(Printed(err), "");
-    // Columns line up; sizes stand right; a floppy drive is not asked for its disk.
-    EXPECT_EQ(text, "DRIVE                           DEVICE           SIZE  KIND\n"
-                    "/dev/sdb [sdb1 sdb2] [9.77 MB]  /dev/sdb      9.77 MB  disk, PhysicalDrive1\n"
-                    "  Removable Disk [sdb1]         /dev/sdb1   500.00 kB  volume, Removable Disk\n"
-                    "  Removable Disk [sdb2]         /dev/sdb2  1000.00 kB  volume, Removable Disk\n"
-                    "Floppy Disk [fd0]               /dev/fd0            -  volume, Floppy Disk\n");
+    // Columns line up; sizes stand right; empty cells show "-"; a floppy drive
+    // is not asked for its disk.
+    const std::string kProtected = "protected: it holds the running system, and no operation writes to it\n";
+    EXPECT_EQ(text,
+              "DEVICE             SIZE  TYPE            BUS   MODEL              FSTYPE  LABEL   MOUNTPOINT\n"
+              "/dev/sdb        9.77 MB  PhysicalDrive1  USB   Kelvane Stick 3.0  -       -       -\n"
+              "  /dev/sdb1   500.00 kB  volume          -     -                  vfat    PHOTOS  "
+              "/media/photos,/mnt/again\n"
+              "  /dev/sdb2  1000.00 kB  volume          -     -                  -       -       -\n"
+              "/dev/sdc        9.77 MB  PhysicalDrive2  SATA  Fast SSD           -       -       -\n"
+              "    " +
+                  kProtected +
+                  "  /dev/sdc1   500.00 kB  volume          -     -                  ext4    root    /\n"
+                  "      " +
+                  kProtected +
+                  "/dev/fd0              -  floppy          -     -                  -       -       -\n");
     EXPECT_EQ(text.find("/dev/sda"), std::string::npos); // the user may not open it
     std::fclose(out);
     std::fclose(err);

@@ -101,7 +101,10 @@ public:
     std::vector<std::string> questions;
     std::vector<ProgressDisplay> displays;
     std::vector<EndSound> sounds;
-    std::vector<std::string> calls; // "message", "question", "progress", "finished", "sound", in order
+    std::vector<std::string> notes;
+    std::vector<std::string> outcomes; // the runner's last lines
+    std::vector<std::string>
+        calls; // "message", "question", "progress", "finished", "outcome", "sound", "note", in order
     bool answer = false;
     std::function<bool()> cancelPending;
     int idles = 0;
@@ -128,6 +131,14 @@ public:
         sounds.push_back(sound);
     }
     bool CancelPending() override { return cancelPending && cancelPending(); }
+    void ShowNote(const std::string& text) override {
+        Note("note");
+        notes.push_back(text);
+    }
+    void ShowOutcome(const std::string& line) override {
+        Note("outcome");
+        outcomes.push_back(line);
+    }
 
     // The status lines shown, in order, without repeats.
     std::vector<std::string> Statuses() const {

@@ -36,6 +36,15 @@ std::size_t CommonStart(const Bytes& a, const Bytes& b) {
         std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin()).first - a.begin());
 }
 
+// A number as the program's texts show it: "16 383".
+std::string Grouped(std::uint64_t value) {
+    std::string text = std::to_string(value);
+    for (std::size_t at = text.size(); at > 3; at -= 3) {
+        text.insert(at - 3, " ");
+    }
+    return text;
+}
+
 class CancelTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -157,6 +166,18 @@ TEST_F(CancelTest, WriteAndEraseStopPartWay) {
         EXPECT_TRUE(std::all_of(after.begin() + static_cast<std::ptrdiff_t>(reached), after.end(),
                                 [](std::uint8_t b) { return b == kFill; }))
             << "the disk was changed after sector " << reached / 512;
+        // The last line says how far the drive was overwritten, as the disk
+        // shows it.
+        const std::string& output = Output();
+        const std::size_t last = output.rfind("Cancelled after ");
+        ASSERT_NE(last, std::string::npos) << output;
+        EXPECT_NE(output.find(" is now partly overwritten: sectors 0 to " + Grouped(reached / 512 - 1) + " (",
+                              last),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(output.find_first_not_of("\r\n", output.find('\n', last)), std::string::npos)
+            << "written after the last line:\n"
+            << output;
     }
 }
 

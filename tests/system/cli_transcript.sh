@@ -95,8 +95,7 @@ W=$tmp/work
 # The numbers of the loop devices in the physical drive enumeration.
 number_of() {
     "$program" --list-drives 2>/dev/null |
-        awk -v dev="$1" '$0 ~ "^[^ ]" { for (i = 1; i <= NF; ++i) if ($i == dev) print }' |
-        sed -n 's/.*disk, PhysicalDrive\([0-9]*\).*/\1/p' | head -n 1
+        awk -v dev="$1" '$1 == dev' | grep -o 'PhysicalDrive[0-9]*' | sed 's/PhysicalDrive//' | head -n 1
 }
 # Other loop devices come and go on a shared machine and shift the numbers:
 # they are taken just before they are used.
@@ -120,6 +119,7 @@ normalise() {
             my ($from, $to) = @$pair;
             s/(?<![0-9A-Za-z])\Q$from\E(?![0-9])/$to/g;
         }
+        s/^(Completed: \S+ \S+) in \S+ \(.*\)\.$/$1 in <TIME> (<SPEED>)./;
         s/^((?:Preparing\.\.\.|Finishing\.\.\.|Reading from |Writing to |Formatting |Verifying |Checking file |Erasing content of ).*?)(  .*)?$/$1/;
     ' | awk '
         /^(Preparing\.\.\.|Finishing\.\.\.|Reading from |Writing to |Formatting |Verifying |Checking file |Erasing content of )/ {

@@ -127,6 +127,13 @@ TEST_F(MountedVolumesTest, MountedVolumesAreUnmountedBeforeTheWrite) {
         std::string output;
         ASSERT_EQ(m_program.Run(arguments, output), 1) << output;
 
+        // Each volume unmounted is named, with where it was mounted.
+        EXPECT_NE(output.find("Unmounted " + m_loop->Partition(1) + " from " + m_dir.File("m1") +
+                              " before writing."),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(output.find("Unmounted " + m_loop->Partition(2)) != std::string::npos, c.wholeDisk)
+            << output;
         EXPECT_FALSE(IsMounted(m_dir.File("m1")));
         // A volume of the disk that was not written stays mounted.
         EXPECT_EQ(IsMounted(m_dir.File("m2")), !c.wholeDisk);
@@ -173,6 +180,35 @@ TEST_F(MountedVolumesTest, VolumeInUseStopsTheWriteBeforeAnythingIsWritten) {
             << output;
         EXPECT_TRUE(IsMounted(m_dir.File("m1")));
         EXPECT_TRUE(ReadWholeFile(m_dir.File("backing.disk")) == before) << "the disk was changed";
+    }
+}
+
+// While another program holds a partition of the disk open (a desktop's probe,
+// here the test itself) the system cannot take the new partition table: the
+// disk is written all the same, and the write completes with a warning.
+TEST_F(MountedVolumesTest, PartitionHeldOpenElsewhereDoesNotFailAFullWrite) {
+    for (const char* operation : {"/ftd", "/eds"}) {
+        SCOPED_TRACE(operation);
+        MakeDisk();
+        for (const char* point : {"m1", "m2"}) {
+            ASSERT_EQ(::umount2(m_dir.File(point).c_str(), 0), 0);
+        }
+        const int held = ::open(m_loop->Partition(2).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        const std::string arguments = std::string(operation) == "/ftd"
+                                          ? "/ftd /i '" + m_dir.File("disk.img") + "' /o " + m_loop->Path()
+                                          : "/eds /o " + m_loop->Path();
+        std::string output;
+        EXPECT_EQ(m_program.Run(arguments, output), 1) << output;
+        ::close(held);
+        EXPECT_NE(output.find("The new partitions of " + m_loop->Path() + " cannot be shown yet"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(output.find("Failed to update partition information"), std::string::npos) << output;
+        EXPECT_NE(output.find("Completed: 8.00 MB in "), std::string::npos) << output;
+        const Bytes expected = std::string(operation) == "/ftd" ? ReadWholeFile(m_dir.File("disk.img"))
+                                                                : Bytes(kSectors * 512, 0);
+        EXPECT_TRUE(ReadWholeFile(m_dir.File("backing.disk")) == expected);
     }
 }
 

@@ -181,6 +181,22 @@ TEST_F(RefusalsTest, RefusedBeforeAnythingIsWrittenOrLetThrough) {
          "Failed to open " + m_dir.File("readonly/new.ifc") + ".",
          Leaves::NoFile,
          m_dir.File("readonly/new.ifc")},
+        {"disk the user may not open, read",
+         {},
+         Start::Unprivileged,
+         "/dtf /i " + blank + " /o " + File("new.ifc"),
+         0,
+         "You have no permission to open " + blank + ".",
+         Leaves::NoFile,
+         m_dir.File("new.ifc")},
+        {"disk the user may not open, erase",
+         {},
+         Start::Unprivileged,
+         "/eds /o " + blank,
+         0,
+         "You have no permission to open " + blank + ".",
+         Leaves::SameDevice,
+         blank},
         {"system disk, write",
          {},
          Start::WithSystemDisk,
@@ -277,6 +293,31 @@ TEST_F(RefusalsTest, RefusedBeforeAnythingIsWrittenOrLetThrough) {
             EXPECT_TRUE(ReadWholeFile(m_dir.File("system.disk")) == Bytes(kSectors * 512, 0));
             break;
         }
+    }
+}
+
+// A disk the system holds read-only (a write-protected medium; here a loop
+// device attached read-only) is named as write protected when a write is
+// refused, not as missing.
+// Fails today: read-only devices are left out of the drive lists, and the
+// program says "The disk drive ... was not found on the system."
+TEST_F(RefusalsTest, ReadOnlyDiskIsReportedWriteProtected) {
+    std::string device;
+    ASSERT_EQ(RunCommand("losetup -f --show -r '" + m_dir.File("blank.disk") + "'", &device), 0) << device;
+    device = device.substr(device.find("/dev/"));
+    device = device.substr(0, device.find('\n'));
+    struct Detach {
+        std::string path;
+        ~Detach() { RunCommand("losetup -d '" + path + "'"); }
+    } detach{device};
+    for (const std::string& arguments :
+         {"/ftd /i " + File("image.ifu") + " /o " + device, "/eds /o " + device}) {
+        SCOPED_TRACE(arguments);
+        std::string output;
+        EXPECT_EQ(m_program.Run(arguments, output), 0) << output;
+        EXPECT_NE(output.find("The disk drive " + device + " is write protected."), std::string::npos)
+            << output;
+        EXPECT_TRUE(ReadWholeFile(m_dir.File("blank.disk")) == m_blankBytes);
     }
 }
 

@@ -99,9 +99,34 @@ TEST(ProgressLineTest, ClearMakesRoomAndTheLineComesBack) {
     EXPECT_EQ(out.Take(), kRedraw);
     line.Clear(); // nothing drawn any more
     EXPECT_EQ(out.Take(), "");
+    // The old figures do not come back below the message; the next ones do.
     clock = 100;
     line.Idle();
+    EXPECT_EQ(out.Take(), "");
+    line.Show(Reading(46));
     EXPECT_EQ(Occurrences(out.Take(), kRedraw), 1u);
+}
+
+// A message that ends an operation (its error) is the last thing written: the
+// progress line is not drawn again below it, on a terminal or in a log.
+TEST(ProgressLineTest, NothingAfterTheMessageThatEndedTheOperation) {
+    for (const bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal ? "terminal" : "log");
+        Capture out;
+        std::uint32_t clock = 0;
+        ProgressLine line(
+            out.Fd(), terminal, [] { return 0; }, [&] { return clock; });
+        line.Show(Reading(10));
+        clock = 50;
+        line.Show(Reading(20)); // not drawn yet on a terminal; a log has its status
+        out.Take();
+        line.Clear();
+        out.Take();
+        clock = 500;
+        line.Idle();
+        line.Finish();
+        EXPECT_EQ(out.Take(), "");
+    }
 }
 
 TEST(ProgressLineTest, OutputThatIsNoTerminalGetsALinePerStatus) {
@@ -122,12 +147,14 @@ TEST(ProgressLineTest, OutputThatIsNoTerminalGetsALinePerStatus) {
     EXPECT_EQ(out.Take(), "Preparing...\n" + ProgressLine::Format(Reading(0)) + "\n" +
                               ProgressLine::Format(finishing) + "\n");
 
-    // Figures that changed after the last status line are written at the end.
-    line.Show(Reading(10));
-    line.Show(Reading(20));
+    // A status shown again with new figures (the final update after a cancel)
+    // gives no second line, also not at the end.
+    line.Show(finishing);
+    ProgressDisplay later = finishing;
+    later.completed = "3.00 GB of 3.00 GB";
+    line.Show(later);
     line.Finish();
-    EXPECT_EQ(out.Take(),
-              ProgressLine::Format(Reading(10)) + "\n" + ProgressLine::Format(Reading(20)) + "\n");
+    EXPECT_EQ(out.Take(), ProgressLine::Format(finishing) + "\n");
 }
 
 } // namespace

@@ -42,10 +42,14 @@ int CDiskDrive::Open(std::uint32_t access) {
     }
     if (int error = m_openError; error != 0) {
         platform::BlockDeviceFacts facts;
-        if (write && (error == EROFS ||
+        const bool refused = error == EACCES || error == EPERM;
+        if (write && (error == EROFS || error == EPERM ||
                       (error == EACCES && m_system->Describe(m_name, facts) == 0 && facts.readOnly))) {
-            // The system refuses to open a read-only medium for writing.
+            // The system refuses to open a read-only medium for writing, with
+            // one of these depending on the driver.
             SetSystemError(error, Msg::WriteProtected);
+        } else if (refused) {
+            SetSystemError(error, Msg::PermissionDenied);
         } else if (error == ENOMEDIUM) {
             SetSystemError(error, Msg::NoMedia);
         } else {
@@ -162,7 +166,7 @@ int CDiskDrive::WriteSectors(const void* buffer, std::uint32_t bytes, std::uint3
     int error = m_open && m_device && (m_access & kGenericWrite) ? m_device->Write(buffer, bytes) : EBADF;
     if (error != 0) {
         const auto code = static_cast<std::uint32_t>(error);
-        if (error == EROFS) {
+        if (error == EROFS || error == EPERM) {
             m_error.SetError(code, Msg::WriteProtected, m_name);
         } else if (count == 1) {
             m_error.SetError(code, Msg::WriteSectorFailed, sector + 1, m_name);

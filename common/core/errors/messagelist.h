@@ -23,6 +23,11 @@ inline constexpr char kWordedByEachProgram[] = "";
     X(NoMedia, "There is no media in %s.")                                                                   \
     X(DriveTypeFailed, "Failed to determine disk drive type for %s.")                                        \
     X(WriteProtected, "The disk drive %s is write protected.")                                               \
+    X(PermissionDenied, "You have no permission to open %s.\nRun the command as root (for example with "     \
+                        "sudo), or as a member of the group that owns the device.")                          \
+    X(PartitionsShowLater, "The new partitions of %s cannot be shown yet: another program holds a "          \
+                           "partition of the disk open. The data is written; the new partitions show "       \
+                           "after the disk is unplugged and plugged in again.")                              \
     X(CommandUnsupported, "The disk drive %s does not support the requested command.\nYou might be using a " \
                           "USB floppy drive that does not support the requested format.")                    \
     X(FormatTrackFailed, "Failed to format track %d, head %d on %s.")                                        \
@@ -167,6 +172,16 @@ inline constexpr char kWordedByEachProgram[] = "";
     X(QuestionRepeat, "Please answer y (yes) or n (no).")                                                    \
     X(QuestionNoTerminal, "There is no terminal to answer on: the answer is No.")                            \
     X(CancelRequested, "Cancelling... Press Ctrl-C again to stop at once.")                                  \
+    X(OutcomeCompleted, "Completed: %s in %s (%s).")                                                         \
+    X(OutcomeCancelled, "Cancelled after %s.")                                                               \
+    X(OutcomeFailed, "Failed after %s.")                                                                     \
+    X(OutcomeCancelledAtStart, "Cancelled before it started.")                                               \
+    X(OutcomeFailedAtStart, "Failed before it started.")                                                     \
+    X(OutcomePartlyOverwritten, "%s is now partly overwritten: sectors 0 to %s (%s) hold new data, the "     \
+                                "rest of it what it held before.")                                           \
+    X(OutcomeWhollyOverwritten, "All of %s has been overwritten.")                                           \
+    X(OutcomeNothingOverwritten, "Nothing on %s has been overwritten.")                                      \
+    X(VolumeUnmounted, "Unmounted %s from %s before writing.")                                               \
     /* Preparing and finishing the imaging operations. */                                                    \
     X(ReadOnlyFile, "%s is read only.")                                                                      \
     X(ReplaceFile, "%s already exists.\nDo you want to replace it?")                                         \

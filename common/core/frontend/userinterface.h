@@ -43,4 +43,12 @@ public:
     // a means of the front end's own (Ctrl-C on the terminal). A Cancel button
     // calls the runner directly instead.
     virtual bool CancelPending() { return false; }
+    // A remark while an operation runs that needs no answer and must not stop
+    // it (a volume unmounted before writing). A window keeps quiet; the
+    // terminal prints it.
+    virtual void ShowNote(const std::string& text) { (void)text; }
+    // The last word on an operation, after the runner has ended it: one line
+    // that says how it ended. A window has said what there was to say with its
+    // messages and keeps quiet; the terminal prints it.
+    virtual void ShowOutcome(const std::string& line) { (void)line; }
 };

@@ -2,6 +2,10 @@
 #include "core/ops/drivewriting.h"
 
 #include "core/drive/diskdrive.h"
+#include "core/frontend/uitext.h"
+#include "core/frontend/userinterface.h"
+
+#include <cerrno>
 
 #include <string>
 #include <vector>
@@ -30,7 +34,7 @@ std::vector<std::string> VolumePaths(CDiskDrive& drive) {
 
 } // namespace
 
-int OpenDriveForWriting(CDiskDrive& drive) {
+int OpenDriveForWriting(CDiskDrive& drive, UserInterface& ui) {
     if (drive.Open(kGenericRead | kGenericWrite) != 0) {
         return -1;
     }
@@ -51,6 +55,9 @@ int OpenDriveForWriting(CDiskDrive& drive) {
             drive.Close();
             return -1;
         }
+        for (const std::string& mountPoint : mountPoints) {
+            ui.ShowNote(UiText(Msg::VolumeUnmounted, path, mountPoint));
+        }
     }
     if (drive.Kind() == kLogicalDrive) {
         drive.LockVolume(); // best effort, as when it was opened
@@ -59,11 +66,22 @@ int OpenDriveForWriting(CDiskDrive& drive) {
 }
 
 int FinishDriveWriting(CDiskDrive& drive) {
+    int result = 0;
     if (drive.UpdateProperties() != 0) {
-        return -1;
+        // While another program holds a partition open (a desktop's probe,
+        // mostly) the system keeps the old table; the sectors are written all
+        // the same.
+        if (drive.Error().Code != EBUSY) {
+            return -1;
+        }
+        result = 1;
     }
     if (drive.DismountVolumes() != 0) {
         return -1;
     }
-    return 0;
+    return result;
+}
+
+void TellPartitionsShowLater(UserInterface& ui, const CDiskDrive& drive) {
+    ui.ShowMessage(UiText(Msg::PartitionsShowLater, drive.Name()), MessageIcon::Warning);
 }

@@ -16,6 +16,17 @@ const ProgressCounter& EraseOperation::Counter() const {
     return m_drive.Progress();
 }
 
+std::optional<OverwrittenPart> EraseOperation::Overwritten() const {
+    OverwrittenPart part;
+    part.drive = m_drive.Name();
+    part.total = RangeToProcess(m_drive.Info()).ByteLength();
+    part.bytes = m_wholePasses.load() > 0 ? part.total
+                 : m_writing.load()       ? m_drive.Progress().BytesDone()
+                                          : 0;
+    part.bytesPerSector = m_drive.Info().BYTESPERSEC;
+    return part;
+}
+
 void EraseOperation::CloseAfterFailure() {
     m_drive.Close();
 }
@@ -56,10 +67,11 @@ int EraseOperation::Run(OperationContext& context) {
 }
 
 int EraseOperation::RunPass(OperationContext& context, int pass, bool last) {
-    if (OpenDriveForWriting(m_drive) != 0) {
+    if (OpenDriveForWriting(m_drive, context.Ui()) != 0) {
         return ReportFailure(context, m_drive.Error(), -1);
     }
     m_drive.BeginTransfer(false);
+    m_writing.store(true);
     const std::uint32_t blockSize = TransferBlockSize(m_drive.Info());
     const std::vector<std::uint8_t> pattern = PassPattern(m_secure ? pass : 0, blockSize);
     PatternBlockSource source(pattern, RangeToProcess(m_drive.Info()).ByteLength(), context);
@@ -74,10 +86,19 @@ int EraseOperation::RunPass(OperationContext& context, int pass, bool last) {
         m_drive.UpdateProperties();
         return ReportFailure(context, outcome, failure, -2);
     }
+    if (!context.CancelRequested()) {
+        ++m_wholePasses;
+    }
     // After the last pass, or the one the user cancelled, the system learns of
     // the new contents.
-    if ((last || context.CancelRequested()) && FinishDriveWriting(m_drive) != 0) {
-        return ReportFailure(context, m_drive.Error(), -3);
+    if (last || context.CancelRequested()) {
+        const int finished = FinishDriveWriting(m_drive);
+        if (finished < 0) {
+            return ReportFailure(context, m_drive.Error(), -3);
+        }
+        if (finished > 0) {
+            TellPartitionsShowLater(context.Ui(), m_drive);
+        }
     }
     if (m_drive.Close() != 0) {
         return ReportFailure(context, m_drive.Error(), -4);

@@ -3,6 +3,7 @@
 
 #include "core/ops/operation.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,7 @@ public:
     int Run(OperationContext& context) override;
     void CloseAfterFailure() override;
     void CancelWaits() override;
+    std::optional<OverwrittenPart> Overwritten() const override;
 
     static constexpr int kSecurePasses = 4;
     // The content of one block of pass `pass` (0-3) of the secure erase; the
@@ -38,4 +40,7 @@ private:
 
     CDiskDrive& m_drive;
     bool m_secure;
+    // Written on the worker thread, read on the front end's once it has ended.
+    std::atomic<bool> m_writing{false}; // the drive has been opened for writing
+    std::atomic<int> m_wholePasses{0};  // passes that covered the whole drive
 };

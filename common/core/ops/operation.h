@@ -3,8 +3,10 @@
 
 #include "core/ops/operationcode.h"
 #include "core/ops/operationoptions.h"
+#include "core/ops/outcometext.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class ProgressCounter;
@@ -67,4 +69,8 @@ public:
     // may run: ends a wait of the worker that polling the cancel request cannot
     // reach (the desktop's disk service waiting for the user's password).
     virtual void CancelWaits() {}
+
+    // For the operations that write to a drive: how much of it they have
+    // overwritten, asked on the front end's thread once the worker has ended.
+    virtual std::optional<OverwrittenPart> Overwritten() const { return std::nullopt; }
 };

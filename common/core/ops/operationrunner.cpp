@@ -4,6 +4,7 @@
 #include "core/errors/errorinfo.h"
 #include "core/format/progresscounter.h"
 #include "core/frontend/uitext.h"
+#include "core/ops/outcometext.h"
 #include "core/ops/progresstexts.h"
 #include "platform/clock.h"
 
@@ -28,6 +29,12 @@ public:
         request.question = true;
         request.text = question;
         return m_runner.Ask(request);
+    }
+    void ShowNote(const std::string& text) override {
+        Request request;
+        request.note = true;
+        request.text = text;
+        m_runner.Ask(request);
     }
 
 private:
@@ -301,6 +308,8 @@ void OperationRunner::Answer(Request& request) {
     bool answer = false;
     if (request.question) {
         answer = m_ui.AskYesNo(request.text);
+    } else if (request.note) {
+        m_ui.ShowNote(request.text);
     } else {
         m_ui.ShowMessage(request.text, request.icon);
     }
@@ -326,6 +335,7 @@ void OperationRunner::End(OperationResult result) {
     m_result = result;
     m_ended = true;
     m_ui.ProgressFinished();
+    m_ui.ShowOutcome(OutcomeText(result, m_operation.Counter(), Now(), m_operation.Overwritten()));
     if (result != OperationResult::Failed && m_options.PlaySound && m_code != OperationCode::CheckImage) {
         m_ui.PlayEndSound(result == OperationResult::Cancelled ? EndSound::Cancelled : EndSound::Completed);
     }

@@ -80,6 +80,7 @@ private:
     // A question or message from the worker, answered on the front end's thread.
     struct Request {
         bool question = false;
+        bool note = false; // a remark that needs no answer
         std::string text;
         MessageIcon icon = MessageIcon::None;
         bool done = false;

@@ -46,6 +46,15 @@ std::string WriteDiskOperation::StatusName() const {
     return m_drive.Name();
 }
 
+std::optional<OverwrittenPart> WriteDiskOperation::Overwritten() const {
+    OverwrittenPart part;
+    part.drive = m_drive.Name();
+    part.bytes = m_writing.load() ? m_drive.Progress().BytesDone() : 0;
+    part.total = RangeToProcess(m_image.Info()).ByteLength();
+    part.bytesPerSector = m_drive.Info().BYTESPERSEC;
+    return part;
+}
+
 void WriteDiskOperation::CloseAfterFailure() {
     m_image.CloseFile();
     m_drive.Close();
@@ -123,7 +132,7 @@ int WriteDiskOperation::RunDisk(OperationContext& context) {
     if (m_image.OpenFile(platform::File::ReadAccess) != 0) {
         return ReportFailure(context, m_image.Error(), -1);
     }
-    if (OpenDriveForWriting(m_drive) != 0) {
+    if (OpenDriveForWriting(m_drive, context.Ui()) != 0) {
         return ReportFailure(context, m_drive.Error(), -2);
     }
     // A compressed raw image is read by its decoder, not by the image file.
@@ -134,6 +143,7 @@ int WriteDiskOperation::RunDisk(OperationContext& context) {
     const std::uint64_t bytes = BytesToWrite(toTheEnd);
     m_progress.Start(bytes, m_image.Info().Formatter.FloppyFlag);
     m_drive.BeginTransfer(false);
+    m_writing.store(true);
 
     std::unique_ptr<WrittenChecksums> written;
     if (context.Options().VerifyWrite) {
@@ -170,8 +180,12 @@ int WriteDiskOperation::RunDisk(OperationContext& context) {
         }
     }
     context.PostFinalUpdate();
-    if (FinishDriveWriting(m_drive) != 0) {
+    const int finished = FinishDriveWriting(m_drive);
+    if (finished < 0) {
         return ReportFailure(context, m_drive.Error(), -5);
+    }
+    if (finished > 0) {
+        TellPartitionsShowLater(context.Ui(), m_drive);
     }
     if (m_image.CloseFile() != 0) {
         return ReportFailure(context, m_image.Error(), -6);
@@ -236,7 +250,7 @@ int WriteDiskOperation::RunFloppyPass(OperationContext& context, Pass pass) {
     if (m_image.OpenFile(platform::File::ReadAccess) != 0) {
         return ReportFailure(context, m_image.Error(), -11);
     }
-    if (OpenDriveForWriting(m_drive) != 0) {
+    if (OpenDriveForWriting(m_drive, context.Ui()) != 0) {
         return ReportFailure(context, m_drive.Error(), -12);
     }
     if (!IsCompressedSource(m_image.Source()) && m_image.BeginRead(nullptr) != 0) {
@@ -246,6 +260,7 @@ int WriteDiskOperation::RunFloppyPass(OperationContext& context, Pass pass) {
     const std::uint64_t bytes = BytesToWrite(toTheEnd);
     m_progress.Start(bytes, m_image.Info().Formatter.FloppyFlag);
     m_drive.BeginTransfer(false);
+    m_writing.store(true);
 
     Source source;
     BlockPipeline::Stages stages;

@@ -7,6 +7,7 @@
 #include "core/ops/operation.h"
 #include "core/transfer/blockpipeline.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -51,6 +52,7 @@ public:
 
     // After a verify pass that found differences: the sectors that differ.
     const DifferingSectors& Differing() const { return m_differing; }
+    std::optional<OverwrittenPart> Overwritten() const override;
 
 private:
     enum class Pass { Format, Write, Verify };
@@ -90,4 +92,5 @@ private:
     bool m_skipMarked = false;
     bool m_notRecreatedShown = false;
     DifferingSectors m_differing;
+    std::atomic<bool> m_writing{false}; // the drive has been opened for writing
 };

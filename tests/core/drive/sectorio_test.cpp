@@ -86,24 +86,36 @@ TEST_F(SectorIoTest, VolumeOpenedForWritingIsLocked) {
 }
 
 TEST_F(SectorIoTest, OpenFailures) {
+    // What the system answers when the device is opened, and what the user is
+    // told: a refusal is not "failed", and a refused write means a read-only
+    // medium whichever of the answers the driver gives.
     struct Case {
         const char* setup;
+        int openError;
         std::uint32_t access;
         const char* message;
     };
     const Case cases[] = {
-        {"denied", kGenericRead, "Failed to open /dev/sdb."},
-        {"protected", kGenericRead | kGenericWrite, "The disk drive /dev/sdb is write protected."},
-        {"nomedium", kGenericRead | kGenericWrite, "There is no media in /dev/sdb."},
+        {"denied, read", EACCES, kGenericRead, "You have no permission to open /dev/sdb."},
+        {"not permitted, read", EPERM, kGenericRead, "You have no permission to open /dev/sdb."},
+        {"denied, write", EACCES, kGenericRead | kGenericWrite, "You have no permission to open /dev/sdb."},
+        {"not permitted, write", EPERM, kGenericRead | kGenericWrite,
+         "The disk drive /dev/sdb is write protected."},
+        {"read-only file system, write", EROFS, kGenericRead | kGenericWrite,
+         "The disk drive /dev/sdb is write protected."},
+        {"protected", 0, kGenericRead | kGenericWrite, "The disk drive /dev/sdb is write protected."},
+        {"nomedium", 0, kGenericRead | kGenericWrite, "There is no media in /dev/sdb."},
+        {"i/o error", EIO, kGenericRead, "Failed to open /dev/sdb."},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.setup);
         auto& disk = m_system.Get("sdb");
-        disk.openError = std::string(c.setup) == "denied" ? EACCES : 0;
+        disk.openError = c.openError;
         disk.writeProtected = std::string(c.setup) == "protected";
         disk.noMedium = std::string(c.setup) == "nomedium";
         CDiskDrive drive(m_system);
         ASSERT_EQ(drive.InitLogical("/dev/sdb"), 0);
-        EXPECT_EQ(drive.Open(c.access), -2) << c.setup;
+        EXPECT_EQ(drive.Open(c.access), -2);
         EXPECT_FALSE(drive.IsOpen());
         EXPECT_TRUE(StartsWith(drive.Error().Text, c.message)) << drive.Error().Text;
         EXPECT_NE(drive.Error().Code, 0u);

@@ -42,6 +42,11 @@ TEST(OperationRunnerTest, CompletesAndShowsTheLastFigures) {
     ASSERT_EQ(ui.sounds.size(), 1u);
     EXPECT_EQ(ui.sounds[0], EndSound::Completed);
     EXPECT_EQ(ui.calls.back(), "sound");
+    // The last line comes after the progress display has ended.
+    ASSERT_EQ(ui.outcomes.size(), 1u);
+    EXPECT_EQ(ui.outcomes[0].rfind("Completed: 512.00 kB in ", 0), 0u) << ui.outcomes[0];
+    EXPECT_EQ(ui.calls[ui.calls.size() - 2], "outcome");
+    EXPECT_EQ(ui.calls[ui.calls.size() - 3], "finished");
     EXPECT_EQ(operation.closedAfterFailure, 0);
     EXPECT_FALSE(runner.WorkerRunning());
 }
@@ -80,6 +85,9 @@ TEST_P(OperationRunnerCancelTest, CancelEndsWithCancelledAfterTheCurrentBlock) {
     ASSERT_EQ(ui.sounds.size(), 1u);
     EXPECT_EQ(ui.sounds[0], EndSound::Cancelled);
     EXPECT_EQ(ui.Statuses().back(), "Finishing...");
+    EXPECT_EQ(CountOf(ui.calls, "outcome"), 1u);
+    EXPECT_EQ(ui.outcomes.at(0),
+              "Cancelled after " + std::to_string(c.expectedBlocks * 64) + ".00 kB of 512.00 kB.");
     EXPECT_EQ(operation.closedAfterFailure, 0);
 }
 
@@ -113,6 +121,9 @@ TEST(OperationRunnerTest, FailureShowsTheWorkersMessageFirstAndClosesTheObjects)
     EXPECT_EQ(ui.messages[0], operation.failText);
     EXPECT_LT(std::find(ui.calls.begin(), ui.calls.end(), "message"),
               std::find(ui.calls.begin(), ui.calls.end(), "finished"));
+    ASSERT_EQ(ui.outcomes.size(), 1u);
+    EXPECT_EQ(ui.outcomes[0], "Failed after 320.00 kB of 512.00 kB.");
+    EXPECT_EQ(ui.calls.back(), "outcome");
     EXPECT_EQ(operation.closedAfterFailure, 1);
     EXPECT_TRUE(ui.sounds.empty());
     EXPECT_FALSE(ui.wrongThread);

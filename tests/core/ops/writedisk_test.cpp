@@ -139,6 +139,39 @@ TEST_F(WriteDiskTest, UnmountsFirstAndStopsWhenBusy) {
         CDiskDrive target = Physical("/dev/sdc");
         ASSERT_EQ(Write(path, target, context), 0);
         EXPECT_EQ(volume.unmounted, (std::vector<std::string>{"/media/stick"}));
+        EXPECT_EQ(context.ui.notes,
+                  (std::vector<std::string>{"Unmounted /dev/sdc1 from /media/stick before writing."}));
+        EXPECT_EQ(DeviceBytes("sdc"), DeviceBytes("sdb"));
+    }
+}
+
+// The system keeps the old partition table while another program holds a
+// partition open: the data is written all the same, and the user learns when
+// the new partitions show. Any other failure of the re-read stays a failure.
+TEST_F(WriteDiskTest, PartitionTableReReadRefused) {
+    AddDisk("sdb", 2000);
+    AddDisk("sdc", 2000);
+    const std::string path = MakeImage("sdb", "r.ifc");
+    struct Case {
+        int error;
+        bool completes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {EBUSY, true,
+         "The new partitions of /dev/sdc cannot be shown yet: another program holds a partition"},
+        {EIO, false, "Failed to update partition information for /dev/sdc."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        WriteWholeFile(m_system.Get("sdc").file, Bytes(2000 * 512, 0xEE));
+        m_system.Get("sdc").rereadError = c.error;
+        TestContext context;
+        CDiskDrive target = Physical("/dev/sdc");
+        const int rc = Write(path, target, context);
+        EXPECT_EQ(rc == 0, c.completes) << rc;
+        ASSERT_EQ(context.ui.messages.size(), 1u);
+        EXPECT_EQ(context.ui.messages[0].rfind(c.message, 0), 0u) << context.ui.messages[0];
         EXPECT_EQ(DeviceBytes("sdc"), DeviceBytes("sdb"));
     }
 }

@@ -4,6 +4,7 @@
 #include "dravelon/cli/commandlineoperations.h"
 
 #include "core/errors/stringtable.h"
+#include "core/frontend/uitext.h"
 #include "core/image/imagefile.h"
 #include "core/settings/settings.h"
 #include "dravelon/cli/commandlineprocessor.h"
@@ -90,9 +91,8 @@ TEST_F(CommandLineOperationsTest, DrivesThatDoNotExist) {
     EXPECT_TRUE(Said("The disk drive /dev/sdq was not found on the system."));
 }
 
-// A drive the user may not open, where the desktop's disk service refused it
-// too: the message says why and what to do; with a plain refusal of the system
-// nothing is added.
+// A drive the user may not open is not reported as missing: the message says
+// so, and where the desktop's disk service refused it too, why and what to do.
 TEST_F(CommandLineOperationsTest, DrivesTheUserMayNotOpen) {
     struct Case {
         const char* disk;
@@ -113,8 +113,8 @@ TEST_F(CommandLineOperationsTest, DrivesTheUserMayNotOpen) {
         m_ui.messages.clear();
         EXPECT_EQ(Run({"/eds", "/o", path}), 0);
         ASSERT_EQ(m_ui.messages.size(), 1u);
-        const std::string notFound = "The disk drive " + path + " was not found on the system.";
-        EXPECT_EQ(m_ui.messages[0], c.reason.empty() ? notFound : notFound + "\n" + c.reason);
+        const std::string denied = UiText(Msg::PermissionDenied, path);
+        EXPECT_EQ(m_ui.messages[0], c.reason.empty() ? denied : denied + "\n" + c.reason);
         EXPECT_EQ(ReadWholeFile(m_dir.File(c.disk)), before);
     }
 }
