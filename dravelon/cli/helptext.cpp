@@ -28,6 +28,8 @@ constexpr const char* kNotes[] = {
     "The image file will be saved uncompressed if it has IFU as extension, compressed if it has IFC and as a "
     "self-extracting image file if it has EXE. The \"/s\" switch is only valid when creating EXE files.",
     "Application returns an exit code of 1 if it completed successfully and 0 otherwise.",
+    "\"/cfi\" returns 1 whenever the check ran to its end, also for a corrupt file; it prints its verdict "
+    "on standard output as one line, \"OK <infile>\" or \"CORRUPT <infile>\".",
 };
 
 // The program's own options; each is handled before the switches.

@@ -377,6 +377,10 @@ int ParallelReader::NextBlock() {
     }
 }
 
+std::uint64_t ParallelReader::StreamBytes() const {
+    return (m_expectedBit + kMagicBits + 32 + 7) / 8;
+}
+
 int ParallelReader::ReadEndOfStream() {
     const std::uint64_t needBits = m_expectedBit + kMagicBits + 32;
     while (WindowEndBit() < needBits) {

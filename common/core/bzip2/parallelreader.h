@@ -70,6 +70,9 @@ public:
     int Read(void* buffer, std::size_t capacity, std::size_t* delivered);
 
     bool Finished() const { return m_finished; }
+    // Once finished: the bytes of input the stream took, from its header to the
+    // end of the byte that holds the last bit of its combined CRC.
+    std::uint64_t StreamBytes() const;
     const std::string& ErrorDetail() const { return m_detail; }
 
 private:

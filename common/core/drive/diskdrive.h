@@ -167,6 +167,9 @@ public:
 
 private:
     int ReadVolumeLayout(std::uint64_t volumeBytes);
+    // A physical drive whose table lists nothing holds a file system made on
+    // the whole disk.
+    bool FileSystemWithoutPartitions();
     void ReadVolumeFacts();
     void ProbeExt2();
     bool FailedAsGone(int error);

@@ -9,9 +9,11 @@
 #include "core/ops/drivewriting.h"
 #include "core/ops/operationfailure.h"
 #include "core/ops/transferends.h"
+#include "core/partition/gptbackup.h"
 #include "core/records/badsectormarker.h"
 #include "core/util/sectorrange.h"
 
+#include <cerrno>
 #include <span>
 #include <vector>
 
@@ -84,6 +86,12 @@ int WriteDiskOperation::RunDisk(OperationContext& context) {
         m_drive.UpdateProperties();
         return ReportFailure(context, outcome, failure, -4);
     }
+    if (!context.CancelRequested()) {
+        if (const int rc = MendGptBackup(context); rc != 0) {
+            m_drive.UpdateProperties();
+            return rc;
+        }
+    }
     if (FinishDriveWriting(m_drive) != 0) {
         return ReportFailure(context, m_drive.Error(), -5);
     }
@@ -93,7 +101,58 @@ int WriteDiskOperation::RunDisk(OperationContext& context) {
     if (m_drive.Close() != 0) {
         return ReportFailure(context, m_drive.Error(), -7);
     }
-    return 0;
+    return ReportCorruptData(context, source, -8);
+}
+
+int WriteDiskOperation::MendGptBackup(OperationContext& context) {
+    const std::uint32_t sectorSize = m_drive.Info().BYTESPERSEC == 0 ? 512 : m_drive.Info().BYTESPERSEC;
+    DiskReader read = [&](std::uint64_t offset, std::span<std::uint8_t> out) {
+        std::uint32_t done = 0;
+        if (m_drive.SetPosition(offset) != 0 ||
+            m_drive.ReadSectors(out.data(), static_cast<std::uint32_t>(out.size()), done, false, 1,
+                                offset / sectorSize,
+                                static_cast<std::uint32_t>(out.size() / sectorSize)) != 0) {
+            return EIO;
+        }
+        return done == out.size() ? 0 : EIO;
+    };
+    DiskWriter write = [&](std::uint64_t offset, std::span<const std::uint8_t> data) {
+        std::uint32_t done = 0;
+        if (m_drive.SetPosition(offset) != 0 ||
+            m_drive.WriteSectors(data.data(), static_cast<std::uint32_t>(data.size()), done,
+                                 offset / sectorSize,
+                                 static_cast<std::uint32_t>(data.size() / sectorSize)) != 0) {
+            return EIO;
+        }
+        return 0;
+    };
+    int error = 0;
+    switch (::MendGptBackup(read, write, sectorSize, m_drive.Info().SECTORSTOTAL, error)) {
+    case GptBackupResult::NoTable:
+    case GptBackupResult::AlreadyRight:
+        return 0;
+    case GptBackupResult::Rebuilt:
+        context.Ui().ShowMessage(UiText(Msg::GptBackupWritten, m_drive.Name()), MessageIcon::Information);
+        return 0;
+    case GptBackupResult::NoRoom:
+        context.Ui().ShowMessage(UiText(Msg::GptBackupNoRoom, m_drive.Name()), MessageIcon::Warning);
+        return 0;
+    case GptBackupResult::Failed:
+        break;
+    }
+    CErrorInfo failure;
+    failure.SetError(static_cast<std::uint32_t>(error), Msg::GptBackupFailed, m_drive.Name());
+    return ReportFailure(context, failure, -9);
+}
+
+int WriteDiskOperation::ReportCorruptData(OperationContext& context, const ImageBlockSource& source,
+                                          int result) {
+    if (context.CancelRequested() || !source.DataCorrupt()) {
+        return 0;
+    }
+    CErrorInfo corrupt;
+    corrupt.SetError(0, Msg::WrittenCorrupt, m_drive.Name());
+    return ReportFailure(context, corrupt, result);
 }
 
 bool WriteDiskOperation::SkipsMarkedSectors(const OperationContext& context) const {
@@ -166,7 +225,7 @@ int WriteDiskOperation::RunFloppyPass(OperationContext& context, Pass pass) {
     if (m_drive.Close() != 0) {
         return ReportFailure(context, m_drive.Error(), -16);
     }
-    return 0;
+    return pass == Pass::Write ? ReportCorruptData(context, source, -17) : 0;
 }
 
 int WriteDiskOperation::FormatTrack(OperationContext& context, const TransferChunk& chunk) {
@@ -204,8 +263,8 @@ int WriteDiskOperation::WriteTrack(const TransferChunk& chunk) {
         const SectorRange sector = track.Sector(i);
         std::uint32_t written = 0;
         if (m_drive.SetPosition(sector.ByteOffset()) != 0 ||
-            m_drive.WriteSectors(chunk.data + i * kFloppySectorSize, kFloppySectorSize, written, sector.Start(),
-                                 1) != 0) {
+            m_drive.WriteSectors(chunk.data + i * kFloppySectorSize, kFloppySectorSize, written,
+                                 sector.Start(), 1) != 0) {
             return -1;
         }
     }
