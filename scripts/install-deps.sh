@@ -21,7 +21,7 @@ packages=(
   # the fuzz targets: clang with its sanitizer and libFuzzer runtime
   clang libclang-rt-14-dev
   # boot code and the tools that judge our output in system tests
-  nasm qemu-system-x86 dosfstools mtools bzip2 lbzip2 util-linux fdisk
+  nasm qemu-system-x86 dosfstools mtools bzip2 lbzip2 util-linux fdisk gdisk
   # the fault disk of the system tests (a FUSE program), and the volumes they
   # mount (ext2/ext4: the CI kernel has no vfat module)
   libfuse3-dev fuse3 e2fsprogs mount

@@ -13,6 +13,9 @@ namespace platform {
 bool PathExists(const std::string& path);
 // True when `path` names a regular file (not a folder, device or pipe).
 bool IsRegularFile(const std::string& path);
+// True when `path` names a regular file or a block device: something that can
+// be read at any offset and does not wait for a writer (as a pipe does).
+bool IsFileOrBlockDevice(const std::string& path);
 // True when `path` names a folder.
 bool IsFolder(const std::string& path);
 // True when the file at `path` exists and this user may not write to it (its

@@ -4,10 +4,11 @@
 namespace platform {
 
 // Catches Ctrl-C (SIGINT) while it exists, so that a terminal user can cancel an
-// operation the way the Cancel button does. The first interrupt only sets a
-// flag that the program polls. A second interrupt while the first is still
-// pending ends the process at once, as an uncaught Ctrl-C would: the escape for
-// a user who cannot wait for a clean stop (partial files may be left behind).
+// operation the way the Cancel button does; SIGTERM and SIGHUP (a closed
+// terminal, `timeout`) count as the same interrupt. The first interrupt only
+// sets a flag that the program polls. A second interrupt while the first is
+// still pending ends the process at once, as the uncaught signal would: the
+// escape for a user who cannot wait for a clean stop.
 //
 // The handler is installed without SA_RESTART, so a blocking read on a terminal
 // returns EINTR and a question can notice the interrupt. One catcher at a time.

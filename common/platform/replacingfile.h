@@ -7,6 +7,17 @@
 
 namespace platform {
 
+// A new file that takes the place of `path` only once it is complete. Create
+// makes it empty in the same folder (so that the rename stays on one file
+// system) under a name no other file has, with the permissions of the file at
+// `path` when there is one, else `mode` (less the umask), and opens it with
+// `access`. Returns 0 or the errno value.
+int CreateFileBeside(const std::string& path, unsigned access, unsigned mode, File& file,
+                     std::string& newPath);
+// Flushes `file` to disk, closes it and renames `newPath` over `path`: 0 or the
+// errno value. On failure `newPath` is removed and the file at `path` is as it was.
+int PutInPlace(File& file, const std::string& newPath, const std::string& path);
+
 // Replaces a file's whole content without ever leaving it half written: the new
 // content goes to a fresh file next to it, which takes the old file's name only
 // once it is complete and on disk. Until Commit succeeds the old file is untouched;

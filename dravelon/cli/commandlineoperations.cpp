@@ -21,8 +21,8 @@ bool Completed(TaskOutcome outcome) {
 } // namespace
 
 CommandLineOperations::CommandLineOperations(UserInterface& ui, DriveCatalog& drives,
-                                             const CSettings& settings)
-    : m_ui(ui), m_drives(drives), m_frontEnd{ui, settings, RunAndWait(ui)} {}
+                                             const CSettings& settings, std::ostream& results)
+    : m_ui(ui), m_drives(drives), m_results(results), m_frontEnd{ui, settings, RunAndWait(ui)} {}
 
 DriveSource CommandLineOperations::Find(const DriveArgument& argument) {
     return [this, &argument] {
@@ -67,7 +67,12 @@ bool CommandLineOperations::WriteDisk(const std::string& input, const DriveArgum
 }
 
 bool CommandLineOperations::CheckImage(const std::string& input) {
-    return Completed(CheckTask(m_frontEnd).Run(input));
+    CheckTask task(m_frontEnd);
+    const bool completed = Completed(task.Run(input));
+    if (const std::optional<bool> intact = task.Intact()) {
+        m_results << (*intact ? "OK " : "CORRUPT ") << input << std::endl;
+    }
+    return completed;
 }
 
 bool CommandLineOperations::ChangeDescription(const std::string& input, const std::string& description) {

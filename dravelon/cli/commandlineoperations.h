@@ -4,6 +4,8 @@
 #include "core/tasks/taskfrontend.h"
 #include "dravelon/cli/operationhandlers.h"
 
+#include <iostream>
+
 class CSettings;
 class DriveCatalog;
 class UserInterface;
@@ -12,9 +14,12 @@ class UserInterface;
 // line's choices: an existing output file is replaced without asking, a disk is
 // written or erased without the overwrite question, and the operation waits on
 // the terminal. A drive argument is looked up when the task asks for its drive.
+// The verdict of a check also goes to `results` (standard output) as one line,
+// "OK <file>" or "CORRUPT <file>", for scripts: the exit code is 1 for both.
 class CommandLineOperations final : public OperationHandlers {
 public:
-    CommandLineOperations(UserInterface& ui, DriveCatalog& drives, const CSettings& settings);
+    CommandLineOperations(UserInterface& ui, DriveCatalog& drives, const CSettings& settings,
+                          std::ostream& results = std::cout);
 
     bool ConvertImage(const std::string& input, const std::string& output,
                       const std::optional<std::string>& settingsFile) override;
@@ -31,5 +36,6 @@ private:
 
     UserInterface& m_ui;
     DriveCatalog& m_drives;
+    std::ostream& m_results;
     TaskFrontEnd m_frontEnd;
 };

@@ -40,6 +40,8 @@ constexpr const char* kNotes[] = {
     "Application returns an exit code of 1 if it completed successfully and 0 otherwise.",
     "On a terminal every operation ends with one line that says whether it completed, was cancelled or "
     "failed; a write or an erase that stopped early also says how much of the drive it overwrote.",
+    "\"/cfi\" returns 1 whenever the check ran to its end, also for a corrupt file; it prints its verdict "
+    "on standard output as one line, \"OK <infile>\" or \"CORRUPT <infile>\".",
 };
 
 // The program's own options; each is handled before the switches.

@@ -67,6 +67,9 @@ constexpr SharedMessageNumber kShared[] = {
     {Msg::InvalidTrailer, 4004},
     {Msg::InvalidSection, 4005},
     {Msg::InvalidPartitionEntry, 4006},
+    {Msg::UnknownImageKind, 4007},
+    {Msg::InvalidLayout, 4008},
+    {Msg::NotAnImage, 4009},
 
     // Compression codecs.
     {Msg::OpenBothModes, 4010},
@@ -173,6 +176,10 @@ constexpr SharedMessageNumber kShared[] = {
     {Msg::DescriptionKept, 4549},
     {Msg::DescriptionNotRestored, 4550},
     {Msg::NotAFile, 4555},
+    {Msg::WrittenCorrupt, 4770},
+    {Msg::GptBackupWritten, 4771},
+    {Msg::GptBackupNoRoom, 4772},
+    {Msg::GptBackupFailed, 4773},
 
     // Compressed raw images and verifying writes.
     {Msg::DecoderUnavailable, 4800},

@@ -63,6 +63,9 @@ constexpr SharedMessageNumber kShared[] = {
     {Msg::InvalidTrailer, 4004},
     {Msg::InvalidSection, 4005},
     {Msg::InvalidPartitionEntry, 4006},
+    {Msg::UnknownImageKind, 4007},
+    {Msg::InvalidLayout, 4008},
+    {Msg::NotAnImage, 4009},
 
     // Compression codecs (the stub reads compressed data regions).
     {Msg::OpenBothModes, 4010},

@@ -112,10 +112,14 @@ void CheckSameFacts(const CImageFile& before, const CImageFile& after) {
 
 // Changes nothing and writes the sections again, as a description change does.
 // A file that was read whole must stay readable: the sections are cut off
-// before the new ones are written.
+// before the new ones are written. Refused are only files that hold more
+// after their data than the rewrite writes again.
 bool Rewrite(const std::string& path) {
     CImageFile image;
-    OpenAndReadInfo(image, path, kReadWrite, Expect::Readable);
+    if (!OpenAndReadInfo(image, path, kReadWrite)) {
+        FUZZ_CHECK(image.Error().Text.find("overlap or leave gaps") != std::string::npos);
+        return false;
+    }
     if (image.TruncateForRewrite() != 0) {
         FUZZ_CHECK(!image.Error().Text.empty());
         return false;

@@ -6,31 +6,38 @@
 
 namespace {
 
-TEST(InterruptTest, FirstCtrlCIsOnlyNoted) {
-    platform::InterruptCatcher catcher;
-    ASSERT_TRUE(catcher.Installed());
-    EXPECT_FALSE(platform::InterruptPending());
-    std::raise(SIGINT);
-    EXPECT_TRUE(platform::InterruptPending());
-    EXPECT_TRUE(platform::InterruptPending()); // looking does not take it
-    EXPECT_TRUE(platform::TakeInterrupt());
-    EXPECT_FALSE(platform::InterruptPending());
-    EXPECT_FALSE(platform::TakeInterrupt());
-    // Once taken, the next Ctrl-C is a first one again.
-    std::raise(SIGINT);
-    EXPECT_TRUE(platform::TakeInterrupt());
+// Ctrl-C, a closed terminal and a request to end are one and the same cancel.
+TEST(InterruptTest, FirstInterruptIsOnlyNoted) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        platform::InterruptCatcher catcher;
+        ASSERT_TRUE(catcher.Installed());
+        EXPECT_FALSE(platform::InterruptPending());
+        std::raise(signal);
+        EXPECT_TRUE(platform::InterruptPending());
+        EXPECT_TRUE(platform::InterruptPending()); // looking does not take it
+        EXPECT_TRUE(platform::TakeInterrupt());
+        EXPECT_FALSE(platform::InterruptPending());
+        EXPECT_FALSE(platform::TakeInterrupt());
+        // Once taken, the next one is a first one again.
+        std::raise(signal);
+        EXPECT_TRUE(platform::TakeInterrupt());
+    }
 }
 
-TEST(InterruptTest, SecondCtrlCEndsTheProcess) {
+TEST(InterruptTest, SecondInterruptEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            platform::InterruptCatcher catcher;
-            std::raise(SIGINT);
-            std::raise(SIGINT);
-            std::_Exit(0); // not reached
-        },
-        ::testing::KilledBySignal(SIGINT), "");
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(
+            {
+                platform::InterruptCatcher catcher;
+                std::raise(SIGINT);
+                std::raise(signal);
+                std::_Exit(0); // not reached
+            },
+            ::testing::KilledBySignal(signal), "");
+    }
 }
 
 TEST(InterruptTest, LeavingRestoresThePreviousHandler) {

@@ -174,6 +174,25 @@ TEST_F(BadSectorTest, WithoutReadBadSectorsTheReadFailsAndLeavesNoFile) {
     }
 }
 
+// A read that fails keeps the image file it would have replaced: last
+// night's image is not lost because tonight's disk has gone bad.
+// Fails today: the old file is deleted with the unfinished new one.
+TEST_F(BadSectorTest, FailedReadKeepsThePreviousImage) {
+    for (const char* name : {"nightly.img", "nightly.ifc"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(m_disk->SetFaults(""));
+        m_program.Settings();
+        ASSERT_EQ(m_program.Run("/dtf /i " + m_disk->Device() + " /o " + File(name), m_output), 1)
+            << m_output;
+        const Bytes before = ReadWholeFile(m_dir.File(name));
+        ASSERT_TRUE(m_disk->SetFaults("read-error 3000\n"));
+        m_program.Settings({{"Disk Access/ReadBadSectors", "0"}});
+        EXPECT_EQ(m_program.Run("/dtf /i " + m_disk->Device() + " /o " + File(name), m_output), 0)
+            << m_output;
+        EXPECT_TRUE(ReadWholeFile(m_dir.File(name)) == before) << "the previous image is gone or changed";
+    }
+}
+
 // A write or an erase meets a sector it cannot write: it stops at that block,
 // says where, and the disk holds the new bytes before it and its old ones from
 // there on (the whole failed request stored nothing).

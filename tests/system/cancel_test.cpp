@@ -17,6 +17,8 @@
 #include "terminalsession.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -179,6 +181,47 @@ TEST_F(CancelTest, WriteAndEraseStopPartWay) {
             << "written after the last line:\n"
             << output;
     }
+}
+
+// The user who closes the terminal, or a `timeout` that ends the program,
+// sends SIGTERM or SIGHUP instead of Ctrl-C: the program stops the same way,
+// and the image file it was making is not left behind as if it were whole.
+// Fails today: the program ends at once and leaves the partial file.
+TEST_F(CancelTest, TerminatedReadLeavesNoImageFile) {
+    FaultDiskMount disk(m_dir.File("source.disk"));
+    ASSERT_EQ(disk.Problem(), "");
+    ASSERT_TRUE(disk.SetFaults("read-delay 20\n"));
+    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}}) {
+        SCOPED_TRACE(name);
+        const std::string image = m_dir.File("terminated.img");
+        m_session = std::make_unique<TerminalSession>();
+        std::string error;
+        ASSERT_TRUE(m_session->Start({DravelonProgram::Path(), "/dtf", "/i", disk.Device(), "/o", image},
+                                     m_program.Environment(), error))
+            << error;
+        ASSERT_TRUE(m_session->WaitFor("Reading from " + disk.Device(), kLimit)) << Output();
+        ASSERT_TRUE(m_session->WaitFor(" %", kLimit, Output().rfind("Reading from"))) << Output();
+        ASSERT_TRUE(m_session->Signal(signal));
+        m_exit = m_session->Finish(kLimit);
+        EXPECT_EQ(m_exit, 0) << Output();
+        EXPECT_FALSE(platform::PathExists(image));
+        std::remove(image.c_str());
+    }
+}
+
+// A cancelled read keeps the image file it would have replaced.
+// Fails today: the old file is deleted with the unfinished new one.
+TEST_F(CancelTest, CancelledReadKeepsThePreviousImage) {
+    ASSERT_NO_FATAL_FAILURE(MakeImage("nightly.ifc"));
+    const Bytes before = ReadWholeFile(m_dir.File("nightly.ifc"));
+    FaultDiskMount disk(m_dir.File("source.disk"));
+    ASSERT_EQ(disk.Problem(), "");
+    ASSERT_TRUE(disk.SetFaults("read-delay 20\n"));
+    ASSERT_NO_FATAL_FAILURE(RunAndInterrupt({"/dtf", "/i", disk.Device(), "/o", m_dir.File("nightly.ifc")},
+                                            "Reading from " + disk.Device()));
+    ExpectCancelled();
+    EXPECT_TRUE(ReadWholeFile(m_dir.File("nightly.ifc")) == before)
+        << "the previous image is gone or changed";
 }
 
 // Changing the description has no progress and cannot be cancelled once the

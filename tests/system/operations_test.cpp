@@ -183,6 +183,58 @@ TEST_F(OperationsSystemTest, UnusedSpaceRules) {
     EXPECT_EQ(written[kUsedEnd * 512], kFill);
 }
 
+// An image of the used part of a GPT disk holds no backup table (it sits at
+// the disk's end); written to a disk, it gets one at that disk's end, which the
+// partitioning tool then finds right. The same for a whole image written to a
+// larger disk.
+TEST_F(OperationsSystemTest, GptDiskGetsItsBackupTable) {
+    for (const char* tool : {"sgdisk", "losetup"}) {
+        ASSERT_EQ(RunCommand(std::string("command -v ") + tool), 0) << tool << " is not installed";
+    }
+    std::string output;
+    ASSERT_EQ(RunCommand("sgdisk -Z " + m_a->Path() + " && sgdisk -n 1:2048:" + std::to_string(kUsedEnd - 1) +
+                             " " + m_a->Path(),
+                         &output),
+              0)
+        << output;
+    Settings({{"Disk Access/IgnoreUnusedSpaceReadDisk", "1"}});
+    ASSERT_EQ(Run("/dtf /i " + m_a->Path() + " /o " + File("gpt.ifc")), 1) << m_output;
+    CImageFile image;
+    ASSERT_TRUE(ReadFacts(m_dir.File("gpt.ifc"), image));
+    EXPECT_EQ(image.Info().SECTORSTOTAL, kUsedEnd);
+
+    ASSERT_EQ(Run("/ftd /i " + File("gpt.ifc") + " /o " + m_b->Path()), 1) << m_output;
+    EXPECT_TRUE(Said("The backup GPT partition table of " + m_b->Path() + " has been written at the end"))
+        << m_output;
+    ASSERT_EQ(RunCommand("sgdisk -v " + m_b->Path(), &output), 0) << output;
+    EXPECT_NE(output.find("No problems found"), std::string::npos) << output;
+    // The disks are of one size: the used part is as read, and the backup is
+    // what the partitioning tool wrote at the first disk's end.
+    const Bytes source = ReadDevice(m_a->Path());
+    const Bytes written = ReadDevice(m_b->Path());
+    EXPECT_EQ(Part(written, 0, kUsedEnd * 512), Part(source, 0, kUsedEnd * 512));
+    EXPECT_EQ(Part(written, (kSectors - 33) * 512, kSectors * 512),
+              Part(source, (kSectors - 33) * 512, kSectors * 512));
+
+    // Written again where it already is right, nothing more is said.
+    ASSERT_EQ(Run("/ftd /i " + File("gpt.ifc") + " /o " + m_b->Path()), 1) << m_output;
+    EXPECT_FALSE(Said("backup GPT")) << m_output;
+}
+
+// A disk formatted whole, without partitions, is used from its start to its
+// end: reading only the used sectors reads all of them.
+TEST_F(OperationsSystemTest, FileSystemWithoutPartitionsIsWhollyUsed) {
+    ASSERT_EQ(RunCommand("command -v mkfs.fat"), 0) << "mkfs.fat is not installed";
+    std::string output;
+    ASSERT_EQ(RunCommand("mkfs.fat -I " + m_a->Path(), &output), 0) << output;
+    Settings({{"Disk Access/IgnoreUnusedSpaceReadDisk", "1"}});
+    ASSERT_EQ(Run("/dtf /i " + m_a->Path() + " /o " + File("fat.ifc")), 1) << m_output;
+    CImageFile image;
+    ASSERT_TRUE(ReadFacts(m_dir.File("fat.ifc"), image));
+    EXPECT_EQ(image.Info().SECTORSTOTAL, kSectors);
+    EXPECT_EQ(ImageData(m_dir.File("fat.ifc")), ReadDevice(m_a->Path()));
+}
+
 TEST_F(OperationsSystemTest, DescriptionAndCorruption) {
     ASSERT_EQ(Run("/dtf /i " + m_a->Path() + " /o " + File("k.ifu") + " /d before"), 1) << m_output;
     CImageFile before;

@@ -103,6 +103,10 @@ bool TerminalSession::Interrupt() {
     return ::write(m_master, &interrupt, 1) == 1;
 }
 
+bool TerminalSession::Signal(int signal) {
+    return m_pid > 0 && ::kill(m_pid, signal) == 0;
+}
+
 std::optional<int> TerminalSession::Finish(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (m_pid > 0) {

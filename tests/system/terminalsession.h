@@ -31,6 +31,8 @@ public:
 
     // Types Ctrl-C.
     bool Interrupt();
+    // Sends `signal` to the program itself, as `kill` would.
+    bool Signal(int signal);
 
     // Reads to the end and reaps the program: its exit code, -signal when a
     // signal ended it, nothing when it still ran after `limit` (it is then

@@ -20,6 +20,13 @@ public:
         return Map(m_reader.Read(buffer, capacity, delivered));
     }
 
+    std::optional<std::uint64_t> StreamBytes() const override {
+        if (!m_reader.Finished()) {
+            return std::nullopt;
+        }
+        return m_reader.StreamBytes();
+    }
+
 private:
     static int Map(int result) {
         switch (result) {

@@ -377,6 +377,10 @@ int ParallelReader::NextBlock() {
     }
 }
 
+std::uint64_t ParallelReader::StreamBytes() const {
+    return (m_expectedBit + kMagicBits + 32 + 7) / 8;
+}
+
 int ParallelReader::ReadEndOfStream() {
     const std::uint64_t needBits = m_expectedBit + kMagicBits + 32;
     while (WindowEndBit() < needBits) {
@@ -402,11 +406,6 @@ int ParallelReader::ReadEndOfStream() {
     m_jobsInFlight = 0;
     m_undispatched = 0;
     return kOk;
-}
-
-std::uint64_t ParallelReader::StreamBytes() const {
-    // The end-of-stream marker: its magic and the combined CRC.
-    return (m_expectedBit + kMagicBits + 32 + 7) / 8;
 }
 
 } // namespace bzip2

@@ -253,19 +253,27 @@ int CBZip2::CheckEnd() {
     if (!m_open || m_access != kCodecRead) {
         return Fail(-1, 0, Msg::DecompressFailed);
     }
-    if (m_streamEnd) {
-        return 0;
+    if (!m_streamEnd) {
+        // Decode on until the end-of-stream marker, which must come before any
+        // more data: this also checks the last block's and the stream's checksums.
+        std::uint8_t extra = 0;
+        std::size_t got = 0;
+        if (Read(&extra, 1, got) != 0) {
+            return -2;
+        }
+        if (got != 0 || !m_streamEnd) {
+            m_broken = true;
+            return Fail(-3, 0, Msg::DecompressFailed);
+        }
     }
-    // Decode on until the end-of-stream marker, which must come before any more
-    // data: this also checks the last block's and the stream's checksums.
-    std::uint8_t extra = 0;
-    std::size_t got = 0;
-    if (Read(&extra, 1, got) != 0) {
-        return -2;
-    }
-    if (got != 0 || !m_streamEnd) {
+    // The stream must also fill its region: bytes after its end are damage, as
+    // they are after the last block of an RLE stream.
+    const Bzip2Decompressor* reader =
+        m_fallback ? static_cast<const Bzip2Decompressor*>(m_fallback.get()) : m_reader.get();
+    const std::optional<std::uint64_t> used = reader ? reader->StreamBytes() : std::nullopt;
+    if (used && m_readLimit != kNoLimit && m_start + *used != m_readLimit) {
         m_broken = true;
-        return Fail(-3, 0, Msg::DecompressFailed);
+        return Fail(-4, 0, Msg::DecompressFailed);
     }
     return 0;
 }

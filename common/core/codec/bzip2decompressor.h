@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What CBZip2 reads with: a reader of one standard bzip2 stream that pulls the
 // compressed bytes from a source and delivers the decoded bytes in order. It
@@ -37,6 +38,10 @@ public:
     // Delivers up to `capacity` bytes; fewer only at the end of the stream, after
     // every checksum has matched. A failure is final.
     virtual int Read(void* buffer, std::size_t capacity, std::size_t* delivered) = 0;
+    // Once the end of the stream has been delivered: the bytes of input the
+    // stream took, up to its last (padded) byte; nothing where the reader
+    // cannot tell.
+    virtual std::optional<std::uint64_t> StreamBytes() const { return std::nullopt; }
 };
 
 // Makes a reader of the stream `source` delivers, working on `threads` threads

@@ -80,6 +80,13 @@ int Bzip2LibraryDecoder::Read(void* buffer, std::size_t capacity, std::size_t* d
     return kOk;
 }
 
+std::optional<std::uint64_t> Bzip2LibraryDecoder::StreamBytes() const {
+    if (!m_finished || !m_stream) {
+        return std::nullopt;
+    }
+    return (static_cast<std::uint64_t>(m_stream->bz.total_in_hi32) << 32) | m_stream->bz.total_in_lo32;
+}
+
 int Bzip2LibraryDecoder::Skip(std::uint64_t count) {
     std::unique_ptr<std::uint8_t[]> scratch(new (std::nothrow) std::uint8_t[kInputSize]);
     if (!scratch) {

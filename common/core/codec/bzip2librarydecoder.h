@@ -23,6 +23,7 @@ public:
     // Delivers up to `capacity` bytes; fewer only at the end of the stream, whose
     // checksums the library has then verified. A failure is final.
     int Read(void* buffer, std::size_t capacity, std::size_t* delivered) override;
+    std::optional<std::uint64_t> StreamBytes() const override;
     // Decodes and drops the next `count` bytes: those another reader delivered
     // before it gave up. Reaching the end of the stream first is a failure.
     int Skip(std::uint64_t count);

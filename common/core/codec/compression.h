@@ -67,7 +67,8 @@ public:
     void SetReadLimit(std::uint64_t end) { m_readLimit = end; }
     // Confirms, after the last expected byte was read, that the stream is whole
     // and ends there: a bzip2 stream must reach its end-of-stream marker (whose
-    // checksums are verified on the way), an RLE stream must end at the read limit.
+    // checksums are verified on the way) and, where its reader can tell, end at
+    // the read limit; an RLE stream must end at the read limit.
     virtual int CheckEnd() = 0;
 
     bool IsOpen() const { return m_open; }

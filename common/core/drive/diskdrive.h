@@ -188,6 +188,9 @@ private:
     // The facts of a drive that cannot be opened without asking the user.
     int DescribeWithoutOpening();
     int ReadVolumeLayout(std::uint64_t volumeBytes);
+    // A physical drive whose table lists nothing holds a file system made on
+    // the whole disk.
+    bool FileSystemWithoutPartitions();
     void ReadVolumeFacts();
     void ProbeExt2();
     bool FailedAsGone(int error);

@@ -43,7 +43,7 @@ int CDiskDrive::ReadLayout() {
         Close();
         return -2;
     }
-    m_wholeDiskUsed = !condition.hasTable || condition.damaged;
+    m_wholeDiskUsed = !condition.hasTable || condition.damaged || FileSystemWithoutPartitions();
     if (condition.damaged) {
         // The refresh goes on: the entries read are listed and the whole disk
         // counts as used. The note says why.
@@ -51,6 +51,20 @@ int CDiskDrive::ReadLayout() {
         m_layoutNote = m_error.Text;
     }
     return 0;
+}
+
+// A file system made on the whole disk can end its boot sector with the same
+// signature as a partition table, and leave zeros where the entries would be:
+// a table that lists nothing. Its data fill the disk, not nothing of it.
+bool CDiskDrive::FileSystemWithoutPartitions() {
+    for (const CPartitionInfo& entry : m_layout.Entries) {
+        if (entry.StartingOffset != 0 || entry.PartitionLength != 0) {
+            return false;
+        }
+    }
+    platform::VolumeFacts volume;
+    return m_system->ProbeVolume(m_name, volume) == 0 && !volume.type.empty() &&
+           volume.partitionTableType.empty();
 }
 
 // A volume's layout is its own entry: as its disk's partition table describes

@@ -61,6 +61,10 @@ inline constexpr char kWordedByEachProgram[] = "";
                     "to open the file.")                                                                     \
     X(TruncateFailed, "Failed to truncate %s.")                                                              \
     X(InvalidTrailer, "The image file %s is damaged: its trailer points outside the file.")                  \
+    X(UnknownImageKind,                                                                                      \
+      "The image file %s is damaged: its trailer names an unknown kind of image file (%d).")                 \
+    X(NotAnImage, "%s is neither a file nor a disk drive and cannot be opened as an image file.")            \
+    X(InvalidLayout, "The image file %s is damaged: the parts its trailer locates overlap or leave gaps.")   \
     X(InvalidSection, "The image file %s is damaged: its %s section cannot be read.")                        \
     X(InvalidPartitionEntry,                                                                                 \
       "The image file %s is damaged: its partition list holds an invalid partition number.")                 \
@@ -233,4 +237,9 @@ inline constexpr char kWordedByEachProgram[] = "";
       "of the image did not fit.")                                                                           \
     X(VerifyMismatch,                                                                                        \
       "Reading %s back after the write found sectors that differ from what was written: the "                \
-      "disk does not hold the image. It may be faulty, or smaller than it claims to be.")
+      "disk does not hold the image. It may be faulty, or smaller than it claims to be.") \
+    X(WrittenCorrupt, "File content is corrupt.\n%s now holds the damaged data of the image file.")          \
+    X(GptBackupWritten, "The backup GPT partition table of %s has been written at the end of the disk.")     \
+    X(GptBackupNoRoom, "The backup GPT partition table of %s could not be written: a partition lies where "  \
+                       "it belongs, at the end of the disk. Repair the table with a partitioning tool.")     \
+    X(GptBackupFailed, "Failed to write the backup GPT partition table of %s.")

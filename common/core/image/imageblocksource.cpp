@@ -71,6 +71,14 @@ int ImageBlockSource::Settle(TransferChunk& chunk) {
     return Deliver(chunk, taken);
 }
 
+bool ImageBlockSource::DataCorrupt() const {
+    const ImageFileInfo& file = m_image.FileInfo();
+    if (m_image.Kind() == kImageRaw || m_offset != m_total || m_total != file.UncompressedSize) {
+        return false;
+    }
+    return m_crc.Value() != file.Crc32;
+}
+
 int ImageBlockSource::Deliver(TransferChunk& chunk, std::size_t length) {
     if (length == 0) {
         return BlockPipeline::kEnded;
@@ -78,5 +86,9 @@ int ImageBlockSource::Deliver(TransferChunk& chunk, std::size_t length) {
     chunk.offset = m_offset;
     chunk.length = length;
     m_offset += length;
+    // Judged here, in the order of the data, and not by the target: a write
+    // should know the disk now holds damaged data, a conversion must not seal
+    // damaged data under a fresh CRC.
+    m_crc.Update(chunk.data, length);
     return BlockPipeline::kFilled;
 }

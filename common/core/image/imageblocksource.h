@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/codec/crc32.h"
 #include "core/transfer/blockpipeline.h"
 
 #include <cstdint>
@@ -27,6 +28,12 @@ public:
     // target has been installed.
     void Install(BlockPipeline::Stages& stages);
 
+    // After the transfer: whether the data handed out are not the file's whole
+    // data region as its CRC-32 records it. Only a transfer that handed out the
+    // whole region (not cut short, not just the used sectors of a larger one)
+    // can be judged; a raw image records no CRC-32 and is never judged corrupt.
+    bool DataCorrupt() const;
+
 private:
     int Fill(TransferChunk& chunk);
     int FillStored(TransferChunk& chunk);
@@ -43,4 +50,5 @@ private:
     std::uint32_t m_blockSize;
     std::uint64_t m_offset = 0; // bytes delivered (decoding aside: judged by Settle)
     bool m_streamEnded = false; // decoding aside: the reading thread has met the end
+    Crc32 m_crc;                // of the bytes handed out, in order
 };

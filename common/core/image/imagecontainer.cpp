@@ -39,6 +39,11 @@ int ReadImageTrailer(platform::File& file, const std::string& path, ImageTrailer
         error.SetError(0, Msg::NewerVersion, path, CStringTable::Current().ProgramName());
         return -5;
     }
+    if (trailer.Kind != kImageUncompressed && trailer.Kind != kImageCompressed &&
+        trailer.Kind != kImageSelfExtracting) {
+        error.SetError(0, Msg::UnknownImageKind, path, static_cast<int>(trailer.Kind));
+        return -8;
+    }
     if (!trailer.RegionsWithin(at)) {
         error.SetError(0, Msg::InvalidTrailer, path);
         return -6;
@@ -49,6 +54,10 @@ int ReadImageTrailer(platform::File& file, const std::string& path, ImageTrailer
     if (trailer.Kind == kImageSelfExtracting && trailer.Stub.end > trailer.Data.start) {
         error.SetError(0, Msg::InvalidTrailer, path);
         return -7;
+    }
+    if (trailer.RegionsOverlap()) {
+        error.SetError(0, Msg::InvalidLayout, path);
+        return -9;
     }
     return 0;
 }

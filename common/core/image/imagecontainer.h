@@ -22,9 +22,10 @@ struct ImageContainer {
 // The steps below return 0 on success and a negative number on failure, with
 // the text in `error`; `path` names the file in messages.
 
-// Reads and checks the last 164 bytes: the signature, the version, that every
-// region lies before the trailer with no end before its start, and that a
-// self-extracting file's stub ends before its data starts.
+// Reads and checks the last 164 bytes: the signature, the version, the kind,
+// that every region lies before the trailer with no end before its start and
+// shares no byte with another, and that a self-extracting file's stub ends
+// before its data starts.
 int ReadImageTrailer(platform::File& file, const std::string& path, ImageTrailer& trailer, CErrorInfo& error);
 // Reads the bytes of the section `section` (its root name, for messages), at
 // most kMaxSectionSize bytes.

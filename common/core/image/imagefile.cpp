@@ -5,11 +5,15 @@
 
 #include "core/image/compressedrawimage.h"
 #include "core/image/embeddedsettings.h"
+#include "core/picture/pictureimage.h"
 #include "platform/executable.h"
+#include "platform/filesystem.h"
+#include "platform/replacingfile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <utility>
 
 CImageFile::CImageFile() = default;
 
@@ -55,21 +59,40 @@ int CImageFile::OpenFile(unsigned access) {
     const bool write = (access & platform::File::WriteAccess) != 0;
     const bool read = (access & platform::File::ReadAccess) != 0;
     const bool create = write && !read;
+    m_forRewrite = write && read;
+    // A pipe would block the open until something writes to it, a folder or a
+    // terminal cannot be read as an image: refused before they are opened.
+    if (!create && platform::PathExists(m_path) && !platform::IsFileOrBlockDevice(m_path)) {
+        return FailWith(-3, 0, Msg::NotAnImage);
+    }
     // A self-extracting file is a program: it is created runnable (the umask
     // still has its say).
     const unsigned mode = Kind() == kImageSelfExtracting ? 0777 : 0666;
-    if (!m_file.Open(m_path, access,
-                     create ? platform::File::Disposition::CreateAlways
-                            : platform::File::Disposition::OpenExisting,
-                     mode)) {
+    if (create && (!platform::PathExists(m_path) || platform::IsRegularFile(m_path))) {
+        // A new file is made beside the old one and takes its name only once it
+        // is whole (CloseFile): a read or conversion that fails or is cancelled
+        // leaves the previous image as it was. A link keeps pointing at the file
+        // that gets the new content.
+        m_finalPath = platform::ResolvedPath(m_path);
+        if (const int error = platform::CreateFileBeside(m_finalPath, platform::File::ReadAccess | access,
+                                                         mode, m_file, m_newPath);
+            error != 0) {
+            m_finalPath.clear();
+            return FailWith(-1, static_cast<std::uint32_t>(error), Msg::OpenFailed);
+        }
+        m_complete = false;
+    } else if (!m_file.Open(m_path, access,
+                            create ? platform::File::Disposition::CreateAlways
+                                   : platform::File::Disposition::OpenExisting,
+                            mode)) {
         return FailWith(-1, static_cast<std::uint32_t>(m_file.LastError()), Msg::OpenFailed);
     }
     if (create) {
         m_container.trailer.Signature = ImageTrailer::kSignature;
-        // Replacing an existing file keeps its mode; make the new program runnable.
+        // A file that replaces another takes its mode; make the new program runnable.
         int code = 0;
         if (Kind() == kImageSelfExtracting && !platform::AddExecutePermission(m_file, code)) {
-            m_file.Close();
+            CloseFile();
             return FailWith(-2, static_cast<std::uint32_t>(code), Msg::OpenFailed);
         }
     }
@@ -110,9 +133,16 @@ int CImageFile::ReadInfo() {
         return -3;
     }
     const std::uint8_t kind = m_container.trailer.Kind;
-    if (kind != kImageUncompressed && kind != kImageCompressed && kind != kImageSelfExtracting) {
-        m_container.trailer.Kind = nameKind;
-        return FailWith(-4, 0, Msg::InvalidTrailer);
+    if (m_forRewrite) {
+        // A rewrite keeps the file up to its data region's end and writes the
+        // sections (and the pictures) again: whatever else lay after the data
+        // would be lost, or kept in memory for nothing should the rewrite fail.
+        const std::int64_t size = m_file.Size();
+        if (size < static_cast<std::int64_t>(ImageTrailer::kSize) ||
+            !m_container.trailer.SectionsFollowData(static_cast<std::uint64_t>(size) - ImageTrailer::kSize,
+                                                    2 * kMaxPictureFileSize)) {
+            return FailWith(-4, 0, Msg::InvalidLayout);
+        }
     }
     if (kind == kImageSelfExtracting &&
         ReadEmbeddedSettings(m_file, m_path, m_container.trailer.SelfExeSettings, m_settings, m_error) != 0) {
@@ -151,6 +181,9 @@ int CImageFile::WriteInfo() {
     ImageTrailer& t = m_container.trailer;
     t.Signature = ImageTrailer::kSignature;
     t.Version = ImageTrailer::kVersion;
+    // Whatever a file read for a rewrite held there, this version gives the
+    // reserved bytes no meaning: they are written as zeros.
+    t.Reserved.fill(0);
     if (Kind() != kImageSelfExtracting) {
         // Regions this kind has not written are 0 and 0, whatever the trailer
         // the file was read with said: after a rewrite they would point past
@@ -167,6 +200,7 @@ int CImageFile::WriteInfo() {
     if (AppendImageTrailer(m_file, m_path, t, m_error) != 0) {
         return -4;
     }
+    m_complete = true;
     return 0;
 }
 
@@ -201,6 +235,20 @@ int CImageFile::CloseFile() {
             m_error = codec->Error();
             result = -1;
         }
+    }
+    if (!m_newPath.empty()) {
+        const std::string newPath = std::exchange(m_newPath, std::string());
+        if (result == 0 && m_complete) {
+            if (const int error = platform::PutInPlace(m_file, newPath, m_finalPath); error != 0) {
+                result = FailWith(-3, static_cast<std::uint32_t>(error), Msg::WriteToFailed);
+            }
+        } else {
+            // Unfinished: the new file goes, whatever stands under the name stays.
+            m_file.Close();
+            platform::RemoveFile(newPath);
+        }
+        m_finalPath.clear();
+        m_complete = false;
     }
     if (m_file.IsOpen() && !m_file.Close() && result == 0) {
         result = FailWith(-2, static_cast<std::uint32_t>(m_file.LastError()), Msg::CloseFailed);

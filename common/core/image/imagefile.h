@@ -86,8 +86,9 @@ public:
     // the stub reads its own file as a self-extracting image, also when the
     // recipient renamed it.
     int SetFileName(const std::string& path, ImageKind kind);
-    // platform::File::ReadAccess and/or WriteAccess. Write access alone creates or
-    // replaces the file; otherwise an existing file is opened.
+    // platform::File::ReadAccess and/or WriteAccess. Write access alone creates a
+    // new file, which replaces one of the same name only when CloseFile finds it
+    // whole; otherwise an existing file is opened.
     int OpenFile(unsigned access);
     // Reads the file's facts: the trailer (whose kind then replaces the one from
     // the name), the sections for kinds 1 to 3 and the wizard settings with their
@@ -190,7 +191,11 @@ public:
     // sections; the stub and the data stay untouched (nothing for kind 0). For
     // kind 3 the embedded pictures are read into memory first, to be written again.
     int TruncateForRewrite();
-    // Closes the codec and the file; succeeds when nothing is open.
+    // Closes the codec and the file; succeeds when nothing is open. A file
+    // created by OpenFile(write) takes its name (replacing what stood there)
+    // once it is whole: its sections written, or for a raw image its data
+    // region ended. Before that it is removed, and a file of that name stays as
+    // it was. Without a CloseFile, the destructor removes it too.
     int CloseFile();
 
 private:
@@ -214,6 +219,12 @@ private:
     ImageContainer m_container;
     std::string m_path;
     SourceFormat m_source = SourceFormat::Raw;
+    // A file being created: the name it is written under until it is whole, the
+    // name it then takes, and whether it is whole.
+    std::string m_newPath;
+    std::string m_finalPath;
+    bool m_complete = false;
+    bool m_forRewrite = false; // opened for reading and writing
     CErrorInfo m_error;
     CErrorInfo m_encodeError;
     std::mutex m_encodeErrorMutex; // EncodeBlock may fail on several threads at once

@@ -373,5 +373,7 @@ int CImageFile::EndWrite() {
     // From now on the description covers exactly the sectors in the data region.
     Info().SECTORSTOTAL = m_sectorsToProcess;
     Info().SECTORSUSED = std::min(Info().SECTORSUSED, m_sectorsToProcess);
+    // A raw image has no sections: its data region is the whole file.
+    m_complete = Kind() == kImageRaw;
     return 0;
 }

@@ -42,6 +42,37 @@ ImageTrailer ImageTrailer::FromBytes(std::span<const std::uint8_t, kSize> bytes)
     return trailer;
 }
 
+bool ImageTrailer::RegionsOverlap() const {
+    // Only a self-extracting file has a stub and wizard settings; what the
+    // trailer of another kind says of them is never read.
+    const bool exe = Kind == kImageSelfExtracting;
+    const FileRegion none;
+    const std::array<const FileRegion*, 6> regions = {
+        exe ? &Stub : &none, &Data, &DriveInfo, &PartitionInfo, &FileInfo, exe ? &SelfExeSettings : &none};
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        for (std::size_t j = i + 1; j < regions.size(); ++j) {
+            const FileRegion& a = *regions[i];
+            const FileRegion& b = *regions[j];
+            if (a.Length() > 0 && b.Length() > 0 && a.start < b.end && b.start < a.end) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool ImageTrailer::SectionsFollowData(std::uint64_t trailerStart, std::uint64_t pictureRoom) const {
+    if (DriveInfo.start != Data.end || PartitionInfo.start != DriveInfo.end ||
+        FileInfo.start != PartitionInfo.end) {
+        return false;
+    }
+    if (Kind != kImageSelfExtracting) {
+        return FileInfo.end == trailerStart;
+    }
+    return SelfExeSettings.start >= FileInfo.end && SelfExeSettings.start - FileInfo.end <= pictureRoom &&
+           SelfExeSettings.end == trailerStart;
+}
+
 bool ImageTrailer::RegionsWithin(std::uint64_t limit) const {
     for (const FileRegion* region : {&Stub, &Data, &DriveInfo, &PartitionInfo, &FileInfo, &SelfExeSettings}) {
         if (region->end < region->start || region->end > limit) {

@@ -51,6 +51,15 @@ struct ImageTrailer {
 
     // Every region lies inside the first `limit` bytes and none ends before it starts.
     bool RegionsWithin(std::uint64_t limit) const;
+    // Two regions share a byte (regions of no length share none; the stub and
+    // the wizard settings count for a self-extracting file only).
+    bool RegionsOverlap() const;
+    // After the data region come the sections in their order, each where the
+    // one before ends, and the trailer at `trailerStart` right after the last;
+    // a self-extracting file may hold up to `pictureRoom` bytes (its pictures)
+    // between FILEINFO and SELFEXESETTINGS. A file laid out so holds nothing
+    // after its data that a rewrite of its sections would not write again.
+    bool SectionsFollowData(std::uint64_t trailerStart, std::uint64_t pictureRoom) const;
 
     bool operator==(const ImageTrailer&) const = default;
 };

@@ -58,7 +58,9 @@ bool Plausible(const DriveInfo& info) {
     if (!IsPowerOfTwo(info.BYTESPERSEC) || info.BYTESPERSEC < 128 || info.BYTESPERSEC > 65536) {
         return false;
     }
-    if (info.BUFFERSIZE > kMaxBlockSize) {
+    // Blocks are read whole sectors at a time; a smaller block (0 stands for
+    // none recorded) would have every loop crawl through the data byte by byte.
+    if (info.BUFFERSIZE > kMaxBlockSize || (info.BUFFERSIZE != 0 && info.BUFFERSIZE < info.BYTESPERSEC)) {
         return false;
     }
     std::uint64_t bytes = 0;

@@ -25,7 +25,7 @@ int ConvertOperation::Run(OperationContext& context) {
     if (m_source.OpenFile(platform::File::ReadAccess) != 0) {
         return ReportFailure(context, m_source.Error(), -1);
     }
-    if (OpenImageForWriting(m_destination, m_created) != 0) {
+    if (m_destination.OpenFile(platform::File::WriteAccess) != 0) {
         return ReportFailure(context, m_destination.Error(), -2);
     }
     if (m_source.BeginRead(nullptr) != 0) {
@@ -52,6 +52,13 @@ int ConvertOperation::Run(OperationContext& context) {
                                         ? m_destination.EncodeError()
                                         : m_destination.Error();
         return ReportFailure(context, outcome, failure, -5);
+    }
+    if (!context.CancelRequested() && source.DataCorrupt()) {
+        // Sealed under a fresh CRC-32 the damage could never be found again;
+        // closed unfinished, the destination is not made at all.
+        CErrorInfo corrupt;
+        corrupt.SetError(0, Msg::FileCorrupt);
+        return ReportFailure(context, corrupt, -9);
     }
     if (!context.CancelRequested() && (m_destination.EndWrite() != 0 || m_destination.WriteInfo() != 0)) {
         return ReportFailure(context, m_destination.Error(), -6);

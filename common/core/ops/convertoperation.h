@@ -8,8 +8,9 @@ class CImageFile;
 // Operation 3: copies the sectors to process of an image file into a new image
 // file of the kind its name gives, with the source's drive facts, partitions and
 // description. The caller has read the source's facts and prepared the
-// destination (name, compression method, wizard settings). A cancelled
-// conversion closes the destination without its sections; the caller deletes it.
+// destination (name, compression method, wizard settings). A conversion that
+// fails or is cancelled leaves no destination file, and a file of that name as
+// it was.
 class ConvertOperation final : public Operation {
 public:
     ConvertOperation(CImageFile& source, CImageFile& destination)
@@ -22,13 +23,7 @@ public:
     int Run(OperationContext& context) override;
     void CloseAfterFailure() override;
 
-    // Whether the worker created (or emptied) the image file: only then is there
-    // a half-written file to remove when the operation does not complete. Read
-    // once the operation has ended.
-    bool ImageCreated() const { return m_created; }
-
 private:
     CImageFile& m_source;
     CImageFile& m_destination;
-    bool m_created = false;
 };

@@ -30,7 +30,7 @@ int ReadDiskOperation::Run(OperationContext& context) {
     if (m_drive.Open(kGenericRead) != 0) {
         return ReportFailure(context, m_drive.Error(), -1);
     }
-    if (OpenImageForWriting(m_image, m_created) != 0) {
+    if (m_image.OpenFile(platform::File::WriteAccess) != 0) {
         return ReportFailure(context, m_image.Error(), -2);
     }
     if (m_image.BeginWrite(&m_drive.Info(), &m_drive.Partitions(), nullptr) != 0) {
@@ -59,17 +59,20 @@ int ReadDiskOperation::Run(OperationContext& context) {
         break;
     }
     if (context.CancelRequested()) {
-        // The caller deletes the file: it gets no sections, so that it can never
-        // pass for a whole image should it stay behind.
+        // Closed unfinished, the new file goes and any old one stays.
         m_image.CloseFile();
         m_drive.Close();
         return 0;
     }
-    if (m_image.EndWrite() != 0 || m_image.WriteInfo() != 0 || m_image.CloseFile() != 0) {
+    if (m_image.EndWrite() != 0 || m_image.WriteInfo() != 0) {
         return ReportFailure(context, m_image.Error(), -6);
     }
     if (m_drive.Close() != 0) {
         return ReportFailure(context, m_drive.Error(), -7);
+    }
+    // Last: closing puts the whole new file in place of the old one.
+    if (m_image.CloseFile() != 0) {
+        return ReportFailure(context, m_image.Error(), -8);
     }
     return 0;
 }

@@ -11,8 +11,8 @@ class CImageFile;
 // description and compression method, and refreshed the drive with its
 // used-sectors-only flag set. Unreadable sectors end the operation, or with the
 // ReadBadSectors option become marker sectors listed in the image's bad-sector
-// list. A cancelled read closes the file without its sections (the caller
-// deletes it), so that no file that looks complete is ever left behind.
+// list. A read that fails or is cancelled leaves no new file behind, and a file
+// of the same name as it was (CImageFile::CloseFile).
 class ReadDiskOperation final : public Operation {
 public:
     ReadDiskOperation(CDiskDrive& drive, CImageFile& image) : m_drive(drive), m_image(image) {}
@@ -24,13 +24,7 @@ public:
     void CloseAfterFailure() override;
     void CancelWaits() override;
 
-    // Whether the worker created (or emptied) the image file: only then is there
-    // a half-written file to remove when the operation does not complete. Read
-    // once the operation has ended.
-    bool ImageCreated() const { return m_created; }
-
 private:
     CDiskDrive& m_drive;
     CImageFile& m_image;
-    bool m_created = false;
 };

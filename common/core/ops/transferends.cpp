@@ -94,16 +94,6 @@ int PatternBlockSource::Fill(TransferChunk& chunk) {
     return BlockPipeline::kFilled;
 }
 
-int OpenImageForWriting(CImageFile& image, bool& created) {
-    const bool existed = platform::PathExists(image.FileName());
-    if (int rc = image.OpenFile(platform::File::WriteAccess); rc != 0) {
-        created = !existed && platform::PathExists(image.FileName());
-        return rc;
-    }
-    created = true;
-    return 0;
-}
-
 int WriteBlockToDrive(CDiskDrive& drive, const TransferChunk& chunk) {
     const std::uint32_t sectorSize = drive.Info().BYTESPERSEC == 0 ? 512 : drive.Info().BYTESPERSEC;
     const SectorRange sectors = SectorRange::FromBytes(chunk.offset, chunk.length, sectorSize);

@@ -62,12 +62,6 @@ private:
     std::uint64_t m_offset = 0;
 };
 
-// Opens `image` for writing, which creates or empties its file. `created` tells
-// afterwards whether a file stands there that this call made or emptied, also
-// when the open failed half-way, so that the caller knows whether there is a
-// half-written file to remove when its operation does not complete.
-int OpenImageForWriting(CImageFile& image, bool& created);
-
 // Writes the blocks to an open drive at its current position, which follows
 // the blocks from the drive's start.
 int WriteBlockToDrive(CDiskDrive& drive, const TransferChunk& chunk);

@@ -11,10 +11,12 @@
 #include "core/ops/operationfailure.h"
 #include "core/ops/transferends.h"
 #include "core/ops/verifypass.h"
+#include "core/partition/gptbackup.h"
 #include "core/records/badsectormarker.h"
 #include "core/util/sectorrange.h"
 #include "core/verify/writtenchecksums.h"
 
+#include <cerrno>
 #include <span>
 #include <vector>
 
@@ -180,6 +182,12 @@ int WriteDiskOperation::RunDisk(OperationContext& context) {
         }
     }
     context.PostFinalUpdate();
+    if (!context.CancelRequested()) {
+        if (const int rc = MendGptBackup(context); rc != 0) {
+            m_drive.UpdateProperties();
+            return rc;
+        }
+    }
     const int finished = FinishDriveWriting(m_drive);
     if (finished < 0) {
         return ReportFailure(context, m_drive.Error(), -5);
@@ -193,7 +201,58 @@ int WriteDiskOperation::RunDisk(OperationContext& context) {
     if (m_drive.Close() != 0) {
         return ReportFailure(context, m_drive.Error(), -7);
     }
-    return 0;
+    return source.image ? ReportCorruptData(context, *source.image, -8) : 0;
+}
+
+int WriteDiskOperation::MendGptBackup(OperationContext& context) {
+    const std::uint32_t sectorSize = m_drive.Info().BYTESPERSEC == 0 ? 512 : m_drive.Info().BYTESPERSEC;
+    DiskReader read = [&](std::uint64_t offset, std::span<std::uint8_t> out) {
+        std::uint32_t done = 0;
+        if (m_drive.SetPosition(offset) != 0 ||
+            m_drive.ReadSectors(out.data(), static_cast<std::uint32_t>(out.size()), done, false, 1,
+                                offset / sectorSize,
+                                static_cast<std::uint32_t>(out.size() / sectorSize)) != 0) {
+            return EIO;
+        }
+        return done == out.size() ? 0 : EIO;
+    };
+    DiskWriter write = [&](std::uint64_t offset, std::span<const std::uint8_t> data) {
+        std::uint32_t done = 0;
+        if (m_drive.SetPosition(offset) != 0 ||
+            m_drive.WriteSectors(data.data(), static_cast<std::uint32_t>(data.size()), done,
+                                 offset / sectorSize,
+                                 static_cast<std::uint32_t>(data.size() / sectorSize)) != 0) {
+            return EIO;
+        }
+        return 0;
+    };
+    int error = 0;
+    switch (::MendGptBackup(read, write, sectorSize, m_drive.Info().SECTORSTOTAL, error)) {
+    case GptBackupResult::NoTable:
+    case GptBackupResult::AlreadyRight:
+        return 0;
+    case GptBackupResult::Rebuilt:
+        context.Ui().ShowMessage(UiText(Msg::GptBackupWritten, m_drive.Name()), MessageIcon::Information);
+        return 0;
+    case GptBackupResult::NoRoom:
+        context.Ui().ShowMessage(UiText(Msg::GptBackupNoRoom, m_drive.Name()), MessageIcon::Warning);
+        return 0;
+    case GptBackupResult::Failed:
+        break;
+    }
+    CErrorInfo failure;
+    failure.SetError(static_cast<std::uint32_t>(error), Msg::GptBackupFailed, m_drive.Name());
+    return ReportFailure(context, failure, -9);
+}
+
+int WriteDiskOperation::ReportCorruptData(OperationContext& context, const ImageBlockSource& source,
+                                          int result) {
+    if (context.CancelRequested() || !source.DataCorrupt()) {
+        return 0;
+    }
+    CErrorInfo corrupt;
+    corrupt.SetError(0, Msg::WrittenCorrupt, m_drive.Name());
+    return ReportFailure(context, corrupt, result);
 }
 
 int WriteDiskOperation::Verify(OperationContext& context, WrittenChecksums& written) {
@@ -293,7 +352,7 @@ int WriteDiskOperation::RunFloppyPass(OperationContext& context, Pass pass) {
     if (m_drive.Close() != 0) {
         return ReportFailure(context, m_drive.Error(), -16);
     }
-    return 0;
+    return pass == Pass::Write && source.image ? ReportCorruptData(context, *source.image, -17) : 0;
 }
 
 int WriteDiskOperation::FormatTrack(OperationContext& context, const TransferChunk& chunk) {

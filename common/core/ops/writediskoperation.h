@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+class ImageBlockSource;
+
 class CDiskDrive;
 class CImageFile;
 class DecodedBlockSource;
@@ -84,6 +86,14 @@ private:
     // Whether marked sectors of a track are recreated, and so skipped when
     // writing and verifying.
     bool SkipsMarkedSectors(const OperationContext& context) const;
+    // After a write that ran to its end: when the data written were not what
+    // the image recorded, tells the user the disk now holds damaged data and
+    // returns `result`; 0 otherwise.
+    int ReportCorruptData(OperationContext& context, const ImageBlockSource& source, int result);
+    // After a disk has been written whole: a GUID partition table gets its
+    // backup at the end of this disk, which need not be where the image's disk
+    // had it. 0, or the failure reported.
+    int MendGptBackup(OperationContext& context);
 
     CImageFile& m_image;
     CDiskDrive& m_drive;

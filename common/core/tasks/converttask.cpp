@@ -12,12 +12,7 @@ TaskOutcome ConvertTask::Run(const ConvertRequest& request) {
         return TaskOutcome::Refused;
     }
     ConvertOperation operation(m_source, m_destination);
-    const TaskOutcome outcome =
-        OutcomeOf(m_frontEnd.run(operation, OptionsFromSettings(m_frontEnd.settings)));
-    if (outcome != TaskOutcome::Completed && operation.ImageCreated()) {
-        DeleteUnfinishedImage(m_frontEnd.ui, m_destination);
-    }
-    return outcome;
+    return OutcomeOf(m_frontEnd.run(operation, OptionsFromSettings(m_frontEnd.settings)));
 }
 
 bool ConvertTask::Prepare(const ConvertRequest& request) {

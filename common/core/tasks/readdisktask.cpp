@@ -42,9 +42,6 @@ TaskOutcome ReadDiskTask::Run(const ReadDiskRequest& request, const DriveSource&
     const TaskOutcome outcome =
         OutcomeOf(m_frontEnd.run(operation, OptionsFromSettings(m_frontEnd.settings)));
     if (outcome != TaskOutcome::Completed) {
-        if (operation.ImageCreated()) {
-            DeleteUnfinishedImage(ui, m_image);
-        }
         return outcome;
     }
     m_badSectors = BadSectorsOf(m_image);

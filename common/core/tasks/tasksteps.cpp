@@ -77,15 +77,6 @@ bool ConfirmOverwrite(UserInterface& ui, const CSettings& settings, const CDiskD
                                                                       settings.PhysicalDrivesTags)));
 }
 
-void DeleteUnfinishedImage(UserInterface& ui, const CImageFile& image) {
-    const int error = platform::RemoveFile(image.FileName());
-    if (error != 0 && error != ENOENT) {
-        CErrorInfo failure;
-        failure.SetError(static_cast<std::uint32_t>(error), Msg::DeleteFailed, image.FileName());
-        TellUser(ui, failure.Text);
-    }
-}
-
 BadSectorList BadSectorsOf(const CImageFile& image) {
     const DriveInfo& info = image.Info();
     return BadSectorList(image.BadSectors(), info.BYTESPERSEC, SectorsToProcess(info), info.Formatter);

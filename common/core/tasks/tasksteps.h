@@ -37,9 +37,5 @@ bool ReadSourceImage(UserInterface& ui, const std::string& path, CImageFile& ima
 // The last question before a drive is overwritten, when the settings ask it.
 bool ConfirmOverwrite(UserInterface& ui, const CSettings& settings, const CDiskDrive& drive);
 
-// After an operation that created `image` did not complete: removes the
-// half-written file. Tells why when it cannot.
-void DeleteUnfinishedImage(UserInterface& ui, const CImageFile& image);
-
 // The sectors an image read kept as marker sectors.
 BadSectorList BadSectorsOf(const CImageFile& image);

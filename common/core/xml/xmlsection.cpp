@@ -11,11 +11,23 @@ constexpr std::string_view kCrLf = "\r\n";
 
 namespace {
 
-// Escapes "&", "<", ">" and, for attribute values, also both quote characters.
+// XML 1.0 holds no control character but tab, line feed and carriage return,
+// not even as a character reference: a document with one is refused by every
+// reader.
+bool XmlCanHold(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Escapes "&", "<", ">" and, for attribute values, also both quote characters;
+// drops the characters XML cannot hold.
 std::string Escape(std::string_view text, bool quotes) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
+        if (!XmlCanHold(c)) {
+            continue;
+        }
         switch (c) {
         case '&':
             out += "&amp;";

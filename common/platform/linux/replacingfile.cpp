@@ -14,6 +14,55 @@
 
 namespace platform {
 
+int CreateFileBeside(const std::string& path, unsigned access, unsigned mode, File& file,
+                     std::string& newPath) {
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
+        const std::string candidate = path + suffix;
+        // Claimed under a name nobody else has; opened through `file` below.
+        UniqueFd claim;
+        if (int error = OpenRetrying(candidate, O_WRONLY | O_CREAT | O_EXCL, claim, mode); error != 0) {
+            if (error == EEXIST) {
+                continue;
+            }
+            return error;
+        }
+        claim.Reset();
+        if (exists) {
+            ::chmod(candidate.c_str(), old.st_mode & 07777);
+        }
+        if (!file.Open(candidate, access, File::Disposition::OpenExisting)) {
+            const int error = file.LastError();
+            ::unlink(candidate.c_str());
+            return error;
+        }
+        newPath = candidate;
+        return 0;
+    }
+    return EEXIST;
+}
+
+int PutInPlace(File& file, const std::string& newPath, const std::string& path) {
+    int error = 0;
+    if (!file.Sync()) {
+        error = file.LastError();
+    }
+    if (!file.Close() && error == 0) {
+        error = file.LastError();
+    }
+    if (error == 0 && ::rename(newPath.c_str(), path.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(newPath.c_str());
+    }
+    return error;
+}
+
 ReplacingFile::~ReplacingFile() {
     Discard();
 }
@@ -45,34 +94,11 @@ bool ReplacingFile::Open(const std::string& path) {
         }
         return true;
     }
-    std::random_device random;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
-        std::string candidate = m_path + suffix;
-        // Claimed under a name nobody else has; written through m_file below.
-        UniqueFd claim;
-        if (int error = OpenRetrying(candidate, O_WRONLY | O_CREAT | O_EXCL, claim, 0666); error != 0) {
-            if (error == EEXIST) {
-                continue;
-            }
-            m_error = error;
-            return false;
-        }
-        claim.Reset();
-        m_tempPath = candidate;
-        if (exists) {
-            ::chmod(candidate.c_str(), old.st_mode & 07777);
-        }
-        if (!m_file.Open(candidate, File::WriteAccess, File::Disposition::OpenExisting)) {
-            m_error = m_file.LastError();
-            Discard();
-            return false;
-        }
-        return true;
+    if (int error = CreateFileBeside(m_path, File::WriteAccess, 0666, m_file, m_tempPath); error != 0) {
+        m_error = error;
+        return false;
     }
-    m_error = EEXIST;
-    return false;
+    return true;
 }
 
 bool ReplacingFile::Commit() {
@@ -87,18 +113,9 @@ bool ReplacingFile::Commit() {
         m_error = EBADF;
         return false;
     }
-    if (!m_file.Sync() || !m_file.Close()) {
-        m_error = m_file.LastError();
-        Discard();
-        return false;
-    }
-    if (::rename(m_tempPath.c_str(), m_path.c_str()) != 0) {
-        m_error = errno;
-        Discard();
-        return false;
-    }
+    m_error = PutInPlace(m_file, m_tempPath, m_path);
     m_tempPath.clear();
-    return true;
+    return m_error == 0;
 }
 
 } // namespace platform

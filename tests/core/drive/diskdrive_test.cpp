@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -186,6 +187,36 @@ TEST_F(DiskDriveTest, DamagedOrMissingTableCountsTheWholeDisk) {
     EXPECT_EQ(drive.Info().SECTORSUSED, kSectors);
     EXPECT_TRUE(drive.Partitions().empty());
     EXPECT_TRUE(drive.LayoutNote().empty());
+}
+
+// A file system made on the whole disk whose boot sector ends with the table's
+// signature and has zeros where entries would be (as FAT file systems made
+// without partitions have): the disk is wholly used. The same sector without a
+// file system on the disk is an empty table: nothing is used.
+TEST_F(DiskDriveTest, FileSystemWithoutPartitionsFillsTheDisk) {
+    std::fill(m_image.Sector(0), m_image.Sector(1), 0);
+    const std::uint8_t jump[] = {0xEB, 0x3C, 0x90};
+    std::copy(std::begin(jump), std::end(jump), m_image.Sector(0));
+    std::memcpy(m_image.Sector(0) + 3, "mkfs.fat", 8);
+    m_image.Signature(0);
+    m_image.Save(m_path);
+    struct Case {
+        std::optional<platform::VolumeFacts> volume;
+        std::uint64_t used;
+    } const cases[] = {
+        {platform::VolumeFacts{"vfat", "FAT16", "STICK", "1234-ABCD", ""}, kSectors},
+        {std::nullopt, 0},
+        // A table that lists nothing is no file system, whatever else is found.
+        {platform::VolumeFacts{"", "", "", "", "dos"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.volume ? c.volume->type : "no file system");
+        m_system.Get("sdb").volume = c.volume;
+        CDiskDrive drive = Physical();
+        ASSERT_EQ(drive.Refresh(), 0) << drive.Error().Text;
+        EXPECT_EQ(drive.Info().SECTORSUSED, c.used);
+        EXPECT_TRUE(drive.Partitions().empty());
+    }
 }
 
 TEST_F(DiskDriveTest, UnreadableTableFailsTheRefresh) {

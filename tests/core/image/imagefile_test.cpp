@@ -5,6 +5,7 @@
 #include "imagefiletestdata.h"
 #include "support/tempdir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -277,6 +278,40 @@ TEST_F(ImageFileTest, DamagedEndOfABzip2StreamFailsTheLastBlock) {
     }
 }
 
+// Bytes after the end of the compressed stream, inside the data region the
+// trailer gives, are damage for either codec: all data may have come out whole,
+// but the file is not what was written.
+TEST_F(ImageFileTest, BytesAfterTheStreamAreDamage) {
+    for (const std::int32_t method : {0, 1}) {
+        SCOPED_TRACE(method);
+        const std::string path = dir.File("tail.ifc");
+        const Bytes data = DiskData(600, 512);
+        CImageFile writer;
+        ASSERT_EQ(WriteImage(writer, path, TestDrive(600, 65536), {}, data, method), 0);
+        const std::uint64_t end = writer.Trailer().Data.end;
+        const Bytes file = ReadWholeFile(path);
+        for (const std::size_t extra : {std::size_t{1}, std::size_t{100}}) {
+            SCOPED_TRACE(extra);
+            Bytes longer = Slice(file, 0, end);
+            longer.insert(longer.end(), extra, 0x5A);
+            longer.insert(longer.end(), file.begin() + static_cast<std::ptrdiff_t>(end), file.end());
+            ImageTrailer trailer = writer.Trailer();
+            for (FileRegion* region : {&trailer.DriveInfo, &trailer.PartitionInfo, &trailer.FileInfo}) {
+                region->start += extra;
+                region->end += extra;
+            }
+            trailer.Data.end += extra;
+            const auto bytes = trailer.ToBytes();
+            std::copy(bytes.begin(), bytes.end(), longer.end() - ImageTrailer::kSize);
+            WriteWholeFile(path, longer);
+            CImageFile reader;
+            Bytes read;
+            EXPECT_LT(ReadImage(reader, path, read), 0);
+            EXPECT_EQ(reader.Error().Text, Message("Failed to decompress data from %s.", path));
+        }
+    }
+}
+
 // An RLE image can be read with a larger block size than it was written with.
 TEST_F(ImageFileTest, RleReadWithLargerBlocks) {
     std::string path = dir.File("rle.ifc");
@@ -420,15 +455,25 @@ TEST_F(ImageFileTest, OpenCloseAndFailures) {
     EXPECT_EQ(image.Error().Code, static_cast<std::uint32_t>(ENOENT));
     EXPECT_EQ(image.Error().Text.rfind(Message("Failed to open %s.", path) + "\n\n", 0), 0u);
 
-    // Write access replaces an existing file.
+    // Write access makes a new file, which takes the name of an existing one only
+    // once it is whole: closed unfinished, it goes and the old file stays.
     path = dir.File("old.ifu");
     WriteWholeFile(path, std::string(5000, 'x'));
     image.SetFileName(path);
     ASSERT_EQ(image.OpenFile(platform::File::WriteAccess), 0);
-    EXPECT_TRUE(ReadWholeFile(path).empty());
+    EXPECT_EQ(ReadWholeFile(path), Bytes(5000, 'x'));
     EXPECT_EQ(image.Trailer().Signature, ImageTrailer::kSignature);
     EXPECT_EQ(image.CloseFile(), 0);
     EXPECT_EQ(image.CloseFile(), 0);
+    EXPECT_EQ(ReadWholeFile(path), Bytes(5000, 'x'));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "a file was left";
+    // A whole one replaces it, also through a link, which stays a link.
+    std::filesystem::create_symlink(path, dir.File("link.ifu"));
+    CImageFile writer;
+    ASSERT_EQ(WriteImage(writer, dir.File("link.ifu"), TestDrive(10, 5120), {}, DiskData(10, 512)), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.ifu")));
+    EXPECT_EQ(Slice(ReadWholeFile(path), 0, 5120), DiskData(10, 512));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2) << "a file was left";
 
     // No trailer: the signature message.
     WriteWholeFile(path, std::string(5000, 'x'));
@@ -449,6 +494,10 @@ TEST_F(ImageFileTest, TrailerWithAnImpossibleKindIsRefused) {
         image.SetFileName(path);
         ASSERT_EQ(image.OpenFile(platform::File::ReadAccess), 0);
         EXPECT_LT(image.ReadInfo(), 0) << int(kind);
+        EXPECT_EQ(
+            image.Error().Text,
+            Message("The image file %s is damaged: its trailer names an unknown kind of image file (", path) +
+                std::to_string(kind) + ").");
         EXPECT_EQ(image.Kind(), kImageUncompressed);
     }
 }

@@ -172,6 +172,22 @@ TEST(InfoSectionsTest, FileInfoIsExactlyThisText) {
     EXPECT_TRUE(back.CompressionAlgorithm.empty());
 }
 
+// A description typed with control characters (a bell, an escape sequence)
+// must not make a document other XML readers refuse: XML 1.0 holds none but
+// tab, line feed and carriage return, not even as a reference.
+TEST(InfoSectionsTest, DescriptionDropsWhatXmlCannotHold) {
+    ImageFileInfo f;
+    f.Description = std::string("bell\x07 esc\x1b[1m nul") + '\0' + "\ttab\r\nend\x7f";
+    const std::string section = WriteFileInfoSection(f, 1);
+    for (char c : section) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte >= 0x20 || c == '\t' || c == '\n' || c == '\r') << "byte " << int{byte};
+    }
+    ImageFileInfo back;
+    ASSERT_EQ(ReadFileInfoSection(section, back), SectionStatus::Ok);
+    EXPECT_EQ(back.Description, "bell esc[1m nul\ttab\r\nend\x7f");
+}
+
 TEST(InfoSectionsTest, CreationTimeKeepsItsLow32Bits) {
     ImageFileInfo back;
     ASSERT_EQ(ReadFileInfoSection(
@@ -242,6 +258,13 @@ TEST(InfoSectionsTest, BadSections) {
         {"huge block",
          "<DRIVEINFO version=\"003\"><BYTESPERSEC>512</BYTESPERSEC><BUFFERSIZE>4000000000</BUFFERSIZE>"
          "</DRIVEINFO>",
+         S::Invalid, S::Invalid, S::Invalid},
+        {"block of a byte",
+         "<DRIVEINFO version=\"003\"><BYTESPERSEC>512</BYTESPERSEC><BUFFERSIZE>1</BUFFERSIZE></DRIVEINFO>",
+         S::Invalid, S::Invalid, S::Invalid},
+        {"block below a sector",
+         "<DRIVEINFO "
+         "version=\"003\"><BYTESPERSEC>4096</BYTESPERSEC><BUFFERSIZE>2048</BUFFERSIZE></DRIVEINFO>",
          S::Invalid, S::Invalid, S::Invalid},
         {"sectors overflow",
          "<DRIVEINFO "

@@ -4,6 +4,7 @@
 #include "core/codec/crc32.h"
 #include "core/records/badsectormarker.h"
 #include "opsfixture.h"
+#include "platform/filesystem.h"
 #include "vanishingdevices.h"
 
 #include <cerrno>
@@ -24,7 +25,6 @@ protected:
         ReadDiskOperation operation(drive, image);
         const int rc = operation.Run(context);
         m_badSectors = image.BadSectors();
-        m_created = operation.ImageCreated();
         if (rc != 0) {
             operation.CloseAfterFailure();
         }
@@ -32,7 +32,6 @@ protected:
     }
 
     std::vector<std::uint64_t> m_badSectors;
-    bool m_created = false;
 };
 
 // The data region of a compressed file, unpacked by the bzip2 tool.
@@ -114,6 +113,7 @@ TEST_F(ReadDiskTest, RleBlocksEncodedInParallelMatchThePlainLoop) {
             0);
     }
     ASSERT_EQ(plain.EndWrite(), 0);
+    ASSERT_EQ(plain.WriteInfo(), 0);
     ASSERT_EQ(plain.CloseFile(), 0);
 
     CImageFile parallel;
@@ -187,7 +187,7 @@ TEST_F(ReadDiskTest, UnreadableSectorFailsWhenNotKept) {
     // The track holding sector 100 (sectors 90 to 107) starts at sector 90.
     EXPECT_EQ(context.ui.messages[0].rfind("Failed to read 9216 bytes at sector 90 on /dev/fd0.", 0), 0u)
         << context.ui.messages[0];
-    EXPECT_TRUE(m_created);
+    EXPECT_FALSE(platform::PathExists(m_dir.File("floppy.ifc")));
 }
 
 // A drive that goes away is reported as gone, not read on as bad sectors.
@@ -222,9 +222,9 @@ TEST_F(ReadDiskTest, MissingBytesAreZeros) {
     EXPECT_EQ(ImageData(m_dir.File("z.ifu")), expected);
 }
 
-// A cancelled read stops early and leaves the file without sections: it can
-// never pass for a whole image (the caller removes it).
-TEST_F(ReadDiskTest, CancelStopsAndWritesNoSections) {
+// A cancelled read stops early and leaves no file, and a file of that name as
+// it was.
+TEST_F(ReadDiskTest, CancelStopsAndLeavesNoFile) {
     AddDisk("sdb", 4000);
     TestContext context;
     context.onPost = [&](ProgressEvent event, std::uint32_t) {
@@ -236,12 +236,11 @@ TEST_F(ReadDiskTest, CancelStopsAndWritesNoSections) {
     drive.Info().BUFFERSIZE = 65536;
     ASSERT_EQ(Read(drive, m_dir.File("c.ifu"), context), 0);
     EXPECT_EQ(context.Count(ProgressEvent::BlockDone), 1);
-    EXPECT_TRUE(m_created);
-    EXPECT_EQ(ReadWholeFile(m_dir.File("c.ifu")).size(), 65536u);
-    CImageFile image;
-    image.SetFileName(m_dir.File("c.ifu"));
-    ASSERT_EQ(image.OpenFile(platform::File::ReadAccess), 0);
-    EXPECT_LT(image.ReadInfo(), 0);
+    EXPECT_FALSE(platform::PathExists(m_dir.File("c.ifu")));
+    const Bytes previous(100, 0x42);
+    WriteWholeFile(m_dir.File("c.ifu"), previous);
+    ASSERT_EQ(Read(drive, m_dir.File("c.ifu"), context), 0);
+    EXPECT_EQ(ReadWholeFile(m_dir.File("c.ifu")), previous);
 }
 
 TEST_F(ReadDiskTest, FolderThatDoesNotExist) {
@@ -251,7 +250,6 @@ TEST_F(ReadDiskTest, FolderThatDoesNotExist) {
     EXPECT_LT(Read(drive, m_dir.File("missing/d.ifu"), context), 0);
     ASSERT_EQ(context.ui.messages.size(), 1u);
     EXPECT_EQ(context.ui.messages[0].rfind("Failed to open " + m_dir.File("missing/d.ifu") + ".", 0), 0u);
-    EXPECT_FALSE(m_created);
 }
 
 } // namespace

@@ -209,17 +209,19 @@ class FloppyWriteTest : public WriteDiskTest {
 protected:
     void SetUp() override {
         AddFloppy("source.disk");
-        // The image: the pattern disk read as it is, then sector 20 marked.
+        // The image: the pattern disk with sector 20 marked, read as it is (so
+        // that its CRC-32 covers the marker).
+        Bytes disk = ReadWholeFile(m_dir.File("source.disk"));
+        FillBadSectorMarker(std::span(disk.data() + 20 * 512, 512));
+        WriteWholeFile(m_dir.File("source.disk"), disk);
         TestContext context;
         CDiskDrive source = Logical("/dev/fd0");
         CImageFile image;
         image.SetFileName(m_dir.File("floppy.ifu"));
         ReadDiskOperation read(source, image);
         ASSERT_EQ(read.Run(context), 0);
-        Bytes file = ReadWholeFile(m_dir.File("floppy.ifu"));
-        FillBadSectorMarker(std::span(file.data() + 20 * 512, 512));
-        WriteWholeFile(m_dir.File("floppy.ifu"), file);
         m_source = ImageData(m_dir.File("floppy.ifu"));
+        ASSERT_EQ(m_source, disk);
         // The target floppy starts filled with 0x55 so that unwritten sectors show.
         WriteWholeFile(m_system.Get("fd0").file, Bytes(2880 * 512, 0x55));
     }

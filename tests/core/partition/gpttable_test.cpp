@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/partition/gptbackup.h"
 #include "core/partition/partitiontable.h"
 
 #include "support/diskimage.h"
+#include "support/tempdir.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -147,6 +150,93 @@ TEST(GptTableTest, EntryPastTheEndOrReversed) {
     EXPECT_TRUE(condition.damaged);
     EXPECT_EQ(condition.problem, Msg::PartitionPastEnd);
     EXPECT_EQ(layout.Entries.size(), 1u); // the reversed entry is left out
+}
+
+// What the partitioning tool says of the disk: its verdict is independent of
+// the code under test.
+std::string Verified(const DiskImage& disk) {
+    TempDir dir;
+    disk.Save(dir.File("disk"));
+    std::string output;
+    FILE* pipe = ::popen(("sgdisk -v '" + dir.File("disk") + "' 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return "sgdisk did not start";
+    }
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    ::pclose(pipe);
+    return output;
+}
+
+// An image of a GPT disk written onto a disk: the backup table at the image's
+// end is not at the disk's end when the sizes differ, and is missing when only
+// the used sectors were written. It is put at the disk's end, as partitioning
+// tools do, unless a partition lies there.
+TEST(GptBackupTest, BackupLandsAtTheEndOfTheDisk) {
+    struct Case {
+        const char* what;
+        std::uint64_t imageSectors, partitionEnd, copied, diskSectors;
+        GptBackupResult result;
+    } const cases[] = {
+        {"same disk", 8000, 5999, 8000, 8000, GptBackupResult::AlreadyRight},
+        {"larger disk", 4000, 2999, 4000, 8000, GptBackupResult::Rebuilt},
+        {"used sectors only", 8000, 2999, 3000, 8000, GptBackupResult::Rebuilt},
+        {"smaller disk", 8000, 2999, 3000, 5000, GptBackupResult::Rebuilt},
+        {"no room after the last partition", 8000, 4990, 4991, 5000, GptBackupResult::NoRoom},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DiskImage image = GptDisk(c.imageSectors, {{kLinuxData, 2048, c.partitionEnd, 0}});
+        DiskImage disk(c.diskSectors);
+        std::copy_n(image.Bytes().begin(), c.copied * 512, disk.Bytes().begin());
+        const DiskImage before = disk;
+        int writes = 0;
+        DiskWriter write = [&](std::uint64_t offset, std::span<const std::uint8_t> data) {
+            ++writes;
+            std::copy(data.begin(), data.end(), disk.Bytes().begin() + static_cast<std::ptrdiff_t>(offset));
+            return 0;
+        };
+        int error = -1;
+        EXPECT_EQ(MendGptBackup(Reader(disk), write, 512, c.diskSectors, error), c.result);
+        EXPECT_EQ(error, 0);
+        if (c.result != GptBackupResult::Rebuilt) {
+            EXPECT_EQ(writes, 0);
+            EXPECT_EQ(disk.Bytes(), before.Bytes());
+            continue;
+        }
+        EXPECT_NE(Verified(disk).find("No problems found"), std::string::npos) << Verified(disk);
+        // Everything before the backup is as written, but for the primary header.
+        EXPECT_TRUE(std::equal(disk.Bytes().begin() + 1024, disk.Bytes().begin() + (c.diskSectors - 33) * 512,
+                               before.Bytes().begin() + 1024));
+        // The backup alone tells the partitions.
+        disk.Sector(1)[0] ^= 0xFF;
+        DriveLayout layout;
+        TableCondition condition;
+        ASSERT_EQ(ReadPartitionTable(Reader(disk), 512, disk.Bytes().size(), layout, condition), 0);
+        EXPECT_FALSE(condition.damaged);
+        ASSERT_EQ(layout.Entries.size(), 1u);
+        EXPECT_EQ(layout.Entries[0].StartingOffset, 2048u * 512);
+    }
+}
+
+TEST(GptBackupTest, NoTableOrFailingWrites) {
+    DiskImage mbr(8000);
+    mbr.Entry(0, 0, 0x80, 0x83, 2048, 2000);
+    int error = -1;
+    const DiskWriter never = [](std::uint64_t, std::span<const std::uint8_t>) {
+        ADD_FAILURE() << "written";
+        return 0;
+    };
+    EXPECT_EQ(MendGptBackup(Reader(mbr), never, 512, 8000, error), GptBackupResult::NoTable);
+
+    const DiskImage image = GptDisk(4000, {{kLinuxData, 2048, 2999, 0}});
+    DiskImage disk(8000);
+    std::copy(image.Bytes().begin(), image.Bytes().end(), disk.Bytes().begin());
+    const DiskWriter failing = [](std::uint64_t, std::span<const std::uint8_t>) { return EIO; };
+    EXPECT_EQ(MendGptBackup(Reader(disk), failing, 512, 8000, error), GptBackupResult::Failed);
+    EXPECT_EQ(error, EIO);
 }
 
 } // namespace

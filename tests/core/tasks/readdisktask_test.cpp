@@ -47,7 +47,8 @@ protected:
     BadSectorList m_badSectors;
 };
 
-// A read that does not complete leaves no file, also where one stood before.
+// A read that does not complete leaves no new file; one that stood there
+// before stays as it was.
 TEST_F(ReadDiskTaskTest, UnfinishedFilesAreRemoved) {
     struct Case {
         const char* name;
@@ -76,7 +77,11 @@ TEST_F(ReadDiskTaskTest, UnfinishedFilesAreRemoved) {
             WriteWholeFile(path, Bytes(100, 7));
         }
         EXPECT_EQ(Read(To(path)), c.outcome) << c.name;
-        EXPECT_FALSE(platform::PathExists(path)) << c.name;
+        if (c.fileBefore) {
+            EXPECT_EQ(ReadWholeFile(path), Bytes(100, 7)) << c.name;
+        } else {
+            EXPECT_FALSE(platform::PathExists(path)) << c.name;
+        }
     }
 }
 

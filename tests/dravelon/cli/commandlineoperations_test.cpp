@@ -9,6 +9,7 @@
 #include "core/settings/settings.h"
 #include "dravelon/cli/commandlineprocessor.h"
 #include "dravelon/cli/systemdrivecatalog.h"
+#include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/serviceerror.h"
 #include "platform/testing/testdevicesystem.h"
@@ -16,8 +17,12 @@
 #include "support/fakeoperation.h"
 #include "support/tempdir.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,7 +50,7 @@ protected:
 
     int Run(const std::vector<std::string>& arguments) {
         SystemDriveCatalog drives(m_settings, m_system);
-        CommandLineOperations operations(m_ui, drives, m_settings);
+        CommandLineOperations operations(m_ui, drives, m_settings, m_results);
         CommandLineProcessor processor(m_ui, operations);
         return processor.Run(arguments);
     }
@@ -59,10 +64,21 @@ protected:
         return false;
     }
 
+    // The names in the test folder, to see that nothing was left behind.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     TempDir m_dir;
     platform::TestDeviceSystem m_system;
     CSettings m_settings;
     RecordingUi m_ui;
+    std::ostringstream m_results;
 };
 
 // "physicaldrive02" names the third disk of the enumeration.
@@ -137,24 +153,76 @@ TEST_F(CommandLineOperationsTest, RoundTrip) {
     EXPECT_TRUE(m_ui.questions.empty()); // the command line asks nothing here
 }
 
-// A read that fails, or is cancelled, leaves no file; neither does one whose
-// output is a self-extracting file while no stub program is at hand.
-TEST_F(CommandLineOperationsTest, UnfinishedImagesAreRemoved) {
+// A read that fails, or is cancelled, leaves no new file; neither does one whose
+// output is a self-extracting file while no stub program is at hand. An image of
+// that name made before stays as it was: last night's image is not lost because
+// tonight's read went wrong.
+TEST_F(CommandLineOperationsTest, UnfinishedImagesLeaveThePreviousOne) {
+    const std::string old = m_dir.File("old.ifc");
+    ASSERT_EQ(Run({"/dtf", "/i", "/dev/sdc", "/o", old}), 1);
+    const Bytes before = ReadWholeFile(old);
+    const std::vector<std::string> entries = Entries();
     m_settings.ReadBadSectors = 0;
     m_system.Get("sda").unreadable = {1500};
-    EXPECT_EQ(Run({"/dtf", "/i", "/dev/sda", "/o", m_dir.File("bad.ifc")}), 0);
-    EXPECT_TRUE(Said("Failed to read"));
-    EXPECT_FALSE(platform::PathExists(m_dir.File("bad.ifc")));
-
-    m_ui.cancelPending = [] { return true; };
-    EXPECT_EQ(Run({"/dtf", "/i", "/dev/sdb", "/o", m_dir.File("cancel.ifc")}), 0);
-    EXPECT_FALSE(platform::PathExists(m_dir.File("cancel.ifc")));
+    struct Case {
+        const char* what;
+        const char* drive;
+        bool cancel;
+        const char* said;
+    } const cases[] = {
+        {"read fails", "/dev/sda", false, "Failed to read"},
+        {"cancelled", "/dev/sdb", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ui.cancelPending = [&c] { return c.cancel; };
+        for (const std::string& name :
+             {std::string("new.ifc"), std::string("new.img"), std::string("old.ifc")}) {
+            SCOPED_TRACE(name);
+            m_ui.messages.clear();
+            EXPECT_EQ(Run({"/dtf", "/i", c.drive, "/o", m_dir.File(name)}), 0);
+            if (c.said != nullptr) {
+                EXPECT_TRUE(Said(c.said));
+            }
+            EXPECT_EQ(ReadWholeFile(old), before);
+            EXPECT_EQ(Entries(), entries) << "a file was left behind";
+        }
+    }
     m_ui.cancelPending = nullptr;
 
     m_ui.messages.clear();
     EXPECT_EQ(Run({"/dtf", "/i", "/dev/sdb", "/o", m_dir.File("self.exe")}), 0);
     EXPECT_TRUE(Said("does not carry a complete self-extracting program"));
     EXPECT_FALSE(platform::PathExists(m_dir.File("self.exe")));
+}
+
+// An image whose data no longer match their CRC-32 is no success: written to a
+// disk it says the disk holds damaged data, converted it gives no new file
+// (which would carry a fresh, matching CRC-32 and hide the damage) and keeps a
+// file of that name as it was.
+TEST_F(CommandLineOperationsTest, CorruptImageIsNotPassedOn) {
+    const std::string image = m_dir.File("k.ifu");
+    ASSERT_EQ(Run({"/dtf", "/i", "/dev/sda", "/o", image}), 1);
+    Bytes file = ReadWholeFile(image);
+    file[700 * 512 + 3] ^= 0x01;
+    WriteWholeFile(image, file);
+
+    m_ui.messages.clear();
+    EXPECT_EQ(Run({"/ftd", "/i", image, "/o", "/dev/sdb"}), 0);
+    EXPECT_TRUE(Said("File content is corrupt.\n/dev/sdb now holds the damaged data of the image file."));
+    // The disk got what the image holds, damage and all.
+    EXPECT_EQ(ReadWholeFile(m_dir.File("sdb")), Bytes(file.begin(), file.begin() + 2000 * 512));
+
+    const std::string previous = m_dir.File("previous.ifc");
+    WriteWholeFile(previous, Bytes(100, 7));
+    for (const std::string& output : {m_dir.File("c.ifc"), m_dir.File("c.ifu"), previous}) {
+        SCOPED_TRACE(output);
+        m_ui.messages.clear();
+        EXPECT_EQ(Run({"/ftf", "/i", image, "/o", output}), 0);
+        EXPECT_TRUE(Said("File content is corrupt."));
+        EXPECT_EQ(platform::PathExists(output), output == previous);
+    }
+    EXPECT_EQ(ReadWholeFile(previous), Bytes(100, 7));
 }
 
 // Bad sectors kept as markers: the operation completes and lists them.
@@ -200,8 +268,93 @@ TEST_F(CommandLineOperationsTest, CorruptFileStillEndsWithOne) {
     WriteWholeFile(m_dir.File("k.ifu"), file);
     EXPECT_EQ(Run({"/cfi", "/i", m_dir.File("k.ifu")}), 1);
     EXPECT_TRUE(Said("File content is corrupt."));
+    // Scripts tell the verdict by the one line on standard output.
+    EXPECT_EQ(m_results.str(), "CORRUPT " + m_dir.File("k.ifu") + "\n");
+    file[700 * 512] ^= 0x80;
+    WriteWholeFile(m_dir.File("k.ifu"), file);
+    m_results.str("");
+    EXPECT_EQ(Run({"/cfi", "/i", m_dir.File("k.ifu")}), 1);
+    EXPECT_EQ(m_results.str(), "OK " + m_dir.File("k.ifu") + "\n");
+    // A check that does not run to its end has no verdict.
+    m_results.str("");
+    EXPECT_EQ(Run({"/cfi", "/i", m_dir.File("missing.ifu")}), 0);
+    EXPECT_EQ(m_results.str(), "");
     EXPECT_EQ(Run({"/ftf", "/i", m_dir.File("sda"), "/o", m_dir.File("x.ifc")}), 0);
     EXPECT_TRUE(Said("Only files of type .IFU, .IFC and .EXE are supported."));
+}
+
+// An image with something between its data region and its sections (here
+// far more than memory holds, in a sparse file) cannot have its description
+// changed: a rewrite would have to keep that gap. It is refused, untouched.
+TEST_F(CommandLineOperationsTest, DescriptionOfImageWithGapsIsRefused) {
+    const std::string image = m_dir.File("g.ifu");
+    ASSERT_EQ(Run({"/dtf", "/i", "/dev/sda", "/o", image}), 1);
+    const Bytes whole = ReadWholeFile(image);
+    const std::size_t dataEnd = 2000 * 512;
+    for (const std::uint64_t gap : {std::uint64_t{1}, std::uint64_t{64} << 30}) {
+        SCOPED_TRACE(gap);
+        Bytes tail(whole.begin() + dataEnd, whole.end());
+        // The sections' offsets in the trailer move by the gap.
+        for (std::size_t field = 32; field < 80; field += 8) {
+            std::uint8_t* at = tail.data() + tail.size() - 164 + field;
+            std::uint64_t value = 0;
+            for (int i = 0; i < 8; ++i) {
+                value |= std::uint64_t{at[i]} << (8 * i);
+            }
+            value += gap;
+            for (int i = 0; i < 8; ++i) {
+                at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+            }
+        }
+        std::filesystem::remove(image);
+        platform::File file;
+        ASSERT_TRUE(file.Open(image, platform::File::WriteAccess, platform::File::Disposition::CreateAlways));
+        ASSERT_TRUE(file.WriteAt(0, whole.data(), dataEnd));
+        ASSERT_TRUE(file.WriteAt(dataEnd + gap, tail.data(), tail.size()));
+        ASSERT_TRUE(file.Close());
+        const auto size = std::filesystem::file_size(image);
+        m_ui.messages.clear();
+        EXPECT_EQ(Run({"/cfd", "/i", image, "/d", "changed"}), 0);
+        EXPECT_TRUE(Said("the parts its trailer locates overlap or leave gaps."));
+        EXPECT_EQ(std::filesystem::file_size(image), size);
+    }
+}
+
+// Bytes the trailer reserves are given no meaning: a rewrite writes them as
+// zeros rather than carrying along whatever a file held there.
+TEST_F(CommandLineOperationsTest, RewriteZeroesReservedTrailerBytes) {
+    const std::string image = m_dir.File("r.ifu");
+    ASSERT_EQ(Run({"/dtf", "/i", "/dev/sda", "/o", image}), 1);
+    Bytes file = ReadWholeFile(image);
+    for (std::size_t i = 96; i < 160; ++i) {
+        file[file.size() - 164 + i] = 0xA5;
+    }
+    WriteWholeFile(image, file);
+    ASSERT_EQ(Run({"/cfd", "/i", image, "/d", "changed"}), 1);
+    file = ReadWholeFile(image);
+    EXPECT_EQ(Bytes(file.end() - 164 + 96, file.end() - 4), Bytes(64, 0));
+}
+
+// A pipe given as the image to read would block until something writes to
+// it; a folder cannot be read as one: both are refused before they are opened.
+TEST_F(CommandLineOperationsTest, InputThatIsNoFileIsRefused) {
+    const std::string fifo = m_dir.File("pipe.ifc");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = m_dir.File("folder.ifu");
+    std::filesystem::create_directory(folder);
+    for (const std::string& input : {fifo, folder}) {
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"/cfi", "/i", input},
+              std::vector<std::string>{"/ftf", "/i", input, "/o", m_dir.File("out.ifu")},
+              std::vector<std::string>{"/ftd", "/i", input, "/o", "/dev/sdb"},
+              std::vector<std::string>{"/cfd", "/i", input, "/d", "x"}}) {
+            SCOPED_TRACE(arguments[0] + " " + input);
+            m_ui.messages.clear();
+            EXPECT_EQ(Run(arguments), 0);
+            EXPECT_TRUE(Said(input + " is neither a file nor a disk drive"));
+        }
+    }
+    EXPECT_FALSE(platform::PathExists(m_dir.File("out.ifu")));
 }
 
 // A CD/DVD drive named by its device path is copied whole: as many 2048-byte
