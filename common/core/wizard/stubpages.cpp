@@ -3,6 +3,7 @@
 
 #include "core/drive/drivetext.h"
 #include "core/image/imagefile.h"
+#include "core/image/imagetags.h"
 
 namespace {
 
