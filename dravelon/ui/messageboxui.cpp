@@ -42,3 +42,11 @@ bool WidgetUserInterface::AskYesNo(const std::string& question) {
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
+
+void WidgetUserInterface::ShowBadSectors(const BadSectorList& list) {
+    if (m_badSectorsView) {
+        m_badSectorsView(list);
+    } else {
+        UserInterface::ShowBadSectors(list);
+    }
+}

@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Numbers of the messages only the main program's dialogs show.
+inline constexpr int kMsgResetLogicalTags = 224; // "Reset logical drives tags to default values?"
+inline constexpr int kMsgResetPhysicalTags = 226;
+inline constexpr int kMsgEnterWholeNumber = 4570; // "Please enter a whole number between 0 and %s."
+inline constexpr int kMsgAssociationsLater = 4571;
