@@ -59,7 +59,7 @@ TaskOutcome CDiskActions::Convert(const std::string& source, const std::string& 
     request.source = source;
     request.destination = destination;
     request.settingsFile = settingsFile;
-    request.askBeforeReplacing = false;
+    request.askBeforeReplacing = true;
     ConvertTask task(TaskFrontEnd{m_ui, m_settings, m_run});
     return task.Run(request);
 }

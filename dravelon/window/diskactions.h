@@ -38,8 +38,8 @@ public:
     // answered No (nothing was written).
     std::optional<OperationResult> WriteDisk(const std::string& path, const CDiskDrive& drive);
 
-    // Converts the image file at `source` into a new one at `destination` (the
-    // save dialog has asked before a file is replaced); a self-extracting
+    // Converts the image file at `source` into a new one at `destination`,
+    // asking before a file is replaced; a self-extracting
     // destination embeds the wizard settings file `settingsFile`.
     TaskOutcome Convert(const std::string& source, const std::string& destination,
                         const std::optional<std::string>& settingsFile);

@@ -16,6 +16,7 @@
 #include "dravelon/window/mainmenu.h"
 #include "dravelon/window/windowmessages.h"
 #include "platform/environment.h"
+#include "platform/filesystem.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
