@@ -40,7 +40,8 @@ CSettingsDlg::CSettingsDlg(const CSettings& settings, QWidget* parent)
     m_tree = Numbered(new QTreeWidget(this), 1057);
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(true);
-    m_tree->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("File Association")) + 60);
+    // The tree is as wide as its longest nested caption; the page gets the rest.
+    m_tree->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("File Association")) + 60);
 
     auto* banner = new QFrame(this);
     banner->setObjectName(QStringLiteral("Banner"));
