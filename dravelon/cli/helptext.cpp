@@ -6,10 +6,7 @@
 
 namespace {
 
-struct UsageRow {
-    const char* label;
-    const char* syntax;
-};
+using UsageRow = CommandLineUsageRow;
 
 constexpr UsageRow kUsage[] = {
     {"Convert Image File", "/ftf /i <infile> /o <outfile> [/s <ssf-file>]"},
@@ -105,4 +102,12 @@ std::string CommandLineHelpText() {
         text += '\n';
     }
     return text;
+}
+
+std::span<const CommandLineUsageRow> CommandLineUsage() {
+    return kUsage;
+}
+
+std::span<const char* const> CommandLineNotes() {
+    return kNotes;
 }

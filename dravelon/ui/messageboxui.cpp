@@ -54,3 +54,11 @@ bool WidgetUserInterface::AskYesNo(const std::string& question) {
 bool WidgetUserInterface::AskYesNoDefaultNo(const std::string& question) {
     return Ask(m_parent, question, QMessageBox::No);
 }
+
+void WidgetUserInterface::ShowBadSectors(const BadSectorList& list) {
+    if (m_badSectorsView) {
+        m_badSectorsView(list);
+    } else {
+        UserInterface::ShowBadSectors(list);
+    }
+}

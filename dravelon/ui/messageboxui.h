@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <utility>
+
 // Messages and questions as the program's message boxes: an OK box with the
 // message's icon, a Yes/No question with the question icon; both carry the
 // program's name as their title and belong to the given window (centred on
@@ -22,7 +25,13 @@ public:
     // The same question with No as its default button, for a question whose
     // Yes destroys data.
     bool AskYesNoDefaultNo(const std::string& question);
+    // Shown by `view` when one is set (the window's bad-sector dialog), else as a message.
+    void ShowBadSectors(const BadSectorList& list) override;
+    void SetBadSectorsView(std::function<void(const BadSectorList&)> view) {
+        m_badSectorsView = std::move(view);
+    }
 
 private:
     QPointer<QWidget> m_parent;
+    std::function<void(const BadSectorList&)> m_badSectorsView;
 };

@@ -2,10 +2,14 @@
 #include "dravelon/window/dravelondlg.h"
 
 #include "core/drive/diskdrive.h"
+#include "core/drive/drivetext.h"
 #include "core/frontend/uitext.h"
 #include "core/image/imagefile.h"
 #include "core/settings/settings.h"
 #include "dravelon/bootwizard/bootdiskwizarddlg.h"
+#include "dravelon/dialogs/badsectorsdlg.h"
+#include "dravelon/dialogs/diskinfologicaldlg.h"
+#include "dravelon/dialogs/diskinfophysicaldlg.h"
 #include "dravelon/settings/filehistory.h"
 #include "dravelon/settings/placementstore.h"
 #include "dravelon/ui/controlid.h"
@@ -15,11 +19,14 @@
 #include "dravelon/ui/mycomboboxex.h"
 #include "dravelon/ui/programicons.h"
 #include "dravelon/ui/progressdlg.h"
+#include "dravelon/ui/uieffects.h"
+#include "dravelon/ui/uioptions.h"
 #include "dravelon/window/diskactions.h"
 #include "dravelon/window/imagefiledialogs.h"
 #include "dravelon/window/imageinfogroup.h"
 #include "dravelon/window/legacyimportcommand.h"
 #include "dravelon/window/mainmenu.h"
+#include "dravelon/window/menucommands.h"
 #include "dravelon/window/pathhandin.h"
 #include "dravelon/window/windowmessages.h"
 #include "platform/filesystem.h"
@@ -88,6 +95,13 @@ CDravelonDlg::CDravelonDlg(CSettings& settings, platform::DeviceSystem& system, 
                                                [this](Operation& operation, const OperationOptions& options) {
                                                    return RunOperation(operation, options);
                                                });
+    m_commands = std::make_unique<CMenuCommands>(
+        CMenuCommands::Window{this, m_ui, m_settings, m_system, *m_actions, m_lists,
+                              [this] { SettingsChanged(); }, [this] { return ChooseSettingsFile(); }});
+    m_ui.SetBadSectorsView([this](const BadSectorList& list) {
+        CBadSectorsDlg dialog(list, this);
+        dialog.exec();
+    });
     BuildPanels();
 
     m_readPath->SetEntries(ToQt(LoadFileHistory(kReadHistoryKey, kReadHistoryPrefix)));
@@ -282,7 +296,33 @@ void CDravelonDlg::RunCommand(int id, const QString& name) {
             });
         return;
     }
-    m_ui.ShowMessage(UiTextNumber(kMsgNotAvailableYet, name.toStdString()), MessageIcon::Information);
+    // The commands run operations too: no device change redraws the lists
+    // under their feet, and a path handed in meanwhile waits.
+    m_busy = true;
+    m_commands->Run(id, name);
+    m_busy = false;
+    CatchUp();
+}
+
+void CDravelonDlg::SettingsChanged() {
+    UiOptions::SetTooltipDelay(m_settings.TooltipDelay);
+    UiOptions::SetFadeWhileDragging(m_settings.AlphaBlending != 0);
+    UiOptions::SetGridLines(m_settings.GridlinesList != 0);
+    if (Effects() != nullptr) {
+        if (m_settings.AlphaBlending != 0) {
+            Effects()->Enable();
+        } else {
+            Effects()->Disable();
+        }
+    }
+    RefreshDriveLists();
+}
+
+std::optional<std::string> CDravelonDlg::ChooseSettingsFile() {
+    const QString file =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Open Skerrow Settings File"), QString(),
+                                     QStringLiteral("Skerrow Settings Files (*.ssf)"));
+    return file.isEmpty() ? std::nullopt : std::optional<std::string>(file.toStdString());
 }
 
 void CDravelonDlg::keyPressEvent(QKeyEvent* event) {
@@ -486,12 +526,7 @@ std::optional<OperationResult> CDravelonDlg::ReadDiskSteps() {
     if (!SelectedDrive(*m_readDrives, drive)) {
         return std::nullopt;
     }
-    const auto chooseSettingsFile = [this]() -> std::optional<std::string> {
-        const QString file =
-            QFileDialog::getOpenFileName(this, QStringLiteral("Open Skerrow Settings File"), QString(),
-                                         QStringLiteral("Skerrow Settings Files (*.ssf)"));
-        return file.isEmpty() ? std::nullopt : std::optional<std::string>(file.toStdString());
-    };
+    const auto chooseSettingsFile = [this] { return ChooseSettingsFile(); };
     m_busy = true;
     const std::optional<OperationResult> result =
         m_actions->ReadDisk(drive, path, m_readDescription->toPlainText().toStdString(), chooseSettingsFile);
@@ -535,9 +570,15 @@ void CDravelonDlg::DriveInformation(const CMyComboBoxEx& list) {
         m_ui.ShowMessage(drive.Error().Text, MessageIcon::None);
         return;
     }
-    const char* name =
-        drive.Kind() == kPhysicalDrive ? "Physical Disk Information" : "Logical Disk Information";
-    m_ui.ShowMessage(UiTextNumber(kMsgNotAvailableYet, name), MessageIcon::Information);
+    const QString text = QString::fromStdString(
+        DriveDisplayText(drive, m_settings.LogicalDrivesTags, m_settings.PhysicalDrivesTags));
+    if (drive.Info().IsPhysical()) {
+        CDiskInfoPhysicalDlg dialog(drive, text, this);
+        dialog.exec();
+    } else {
+        CDiskInfoLogicalDlg dialog(drive, text, this);
+        dialog.exec();
+    }
 }
 
 OperationResult CDravelonDlg::RunOperation(Operation& operation, const OperationOptions& options) {
@@ -547,6 +588,10 @@ OperationResult CDravelonDlg::RunOperation(Operation& operation, const Operation
 
 void CDravelonDlg::OperationEnded(std::optional<OperationResult> result) {
     emit OperationFinished(result ? static_cast<int>(*result) : 0);
+    CatchUp();
+}
+
+void CDravelonDlg::CatchUp() {
     if (m_refreshAfterOperation) {
         RefreshDriveLists();
     }

@@ -19,6 +19,7 @@ class CImageFile;
 class CImageInfoGroup;
 class CInstanceChecker;
 class CInstanceWatcher;
+class CMenuCommands;
 class CMyButton;
 class CMyComboBox;
 class CMyComboBoxEx;
@@ -111,7 +112,11 @@ private:
     void DriveInformation(const CMyComboBoxEx& list);
     OperationResult RunOperation(Operation& operation, const OperationOptions& options);
     void OperationEnded(std::optional<OperationResult> result);
+    // What waited for the end of an operation: a refresh of the lists, a path handed in.
+    void CatchUp();
     void SaveHistories();
+    void SettingsChanged();
+    std::optional<std::string> ChooseSettingsFile();
 
     CSettings& m_settings;
     platform::DeviceSystem& m_system;
@@ -119,6 +124,7 @@ private:
     CEndSound* m_sound;
     WidgetUserInterface m_ui;
     std::unique_ptr<CDiskActions> m_actions;
+    std::unique_ptr<CMenuCommands> m_commands;
     CInstanceWatcher* m_watcher = nullptr;
     std::unique_ptr<platform::DeviceMonitor> m_monitor;
     QSocketNotifier* m_monitorNotifier = nullptr;

@@ -250,6 +250,69 @@ constexpr OwnMessage kOwn[] = {
      "There is no disk drive to choose. Only the drives you may open are listed: see the settings, or start "
      "Dravelon with access to the disk devices."},
 
+    // The settings dialog: tooltips by control number, and its messages.
+    {224, "Reset logical drives tags to default values?"},
+    {226, "Reset physical drives tags to default values?"},
+    {1035,
+     "If alpha blending should be used when windows are moved. This will make the windows semi-transparent "
+     "revealing windows located underneath."},
+    {1046, "If list controls should display gridlines for improved readability."},
+    {1049,
+     "Displays a confirmation dialog before writing to disk drive. It is recommended to leave this option "
+     "turned on."},
+    {1051, "If write operations to a floppy disk should be verified."},
+    {1052, "If floppy disk should be formatted before data is written to it."},
+    {1053, "Check this option to allow disk drive drop lists to display the size of floppy disks. You may "
+           "uncheck this option if you are not working with floppy drives."},
+    {1054,
+     "If bad sectors found in the image file should be recreated on the floppy disk when it is formatted."},
+    {1056, "If a sound should be played when an action is cancelled or completed."},
+    {1096, "Enter a new description for the image file here."},
+    {1112,
+     "The delay in milliseconds before a tooltip is displayed. Tooltips will be displayed when the cursor "
+     "is hovering over a control. This text is an example of a tooltip."},
+    {1113, "Use bzip2 when creating IFC and EXE image files. This will make the imaging process pause for a "
+           "while every few seconds to compress the data."},
+    {1114,
+     "Use RLE when creating IFC and EXE image files. This compression method is extremely fast but might "
+     "compress the data poorly depending on what the disk drive contains."},
+    {1117,
+     "Automatically check for updates once a week. A message will be displayed at startup if there is a "
+     "newer version available."},
+    {1118,
+     "If logical drives should be displayed. Each logical drive has a drive letter assigned, i.e. \"A:\", "
+     "\"C:\". Here they are the volumes (partitions) the system knows, such as sdb1."},
+    {1119,
+     "If physical drives should be displayed. Each physical drive might contain several logical drives."},
+    {1126,
+     "Displays a warning if the image file and disk drive do not have the same drive type, i.e. \"Removable "
+     "Drive\", \"Physical Drive\"."},
+    {1129,
+     "If unreadable sectors should not stop a read. Each one is retried, and when it stays unreadable it is "
+     "marked in the image file and listed when the read has finished."},
+    {1131, "If the disk the running system starts from (and its volumes) should be refused for every write "
+           "operation. It is recommended to leave this option turned on."},
+    {1134,
+     "If only the sectors up to the end of the last partition stored in an image of a physical drive should "
+     "be written, leaving the rest of the disk drive untouched."},
+    {1136, "The number of times to retry reading a sector before deciding it to be a bad sector (1 to 10)."},
+    {1175,
+     "The text logical drives are listed with. Tags:\n#DRIVETYPE# (Removable Disk), #DRIVELETTER# (sdb1), "
+     "#DRIVESIZE# (1.91 GB), #BYTESPERSEC# (512), #TOTALSECTORS# (4 000 000), #VOLUMENAME# (BACKUP), "
+     "#VOLUMESERIAL# (0x6A4F6D3A), #FREEDISKSPACE# (1.20 GB), #FILESYSTEM# (FAT32)"},
+    {1176,
+     "The text physical drives are listed with. Tags:\n#DRIVETYPE# (PhysicalDrive1), #DRIVELETTERS# (sdb1 "
+     "sdb2), #DRIVESIZE# (14.91 GB), #INTERFACETYPE# (USB), #MEDIATYPE# (Removable Media), #VENDORNAME# "
+     "(Kingston), #PRODUCTNAME# (DataTraveler), #PRODUCTREVISION# (1.00), #SERIALNUMBER# (0012345), "
+     "#BYTESPERSEC# (512), #TOTALSECTORS# (31 266 816), #USEDSECTORS# (31 266 816)"},
+    {1177, "Reset the logical drive tags to default values."},
+    {1178, "Reset the physical drive tags to default values."},
+    {1218,
+     "If only the sectors up to the end of the last partition of a physical drive should be read, leaving "
+     "out unpartitioned space at the end of the disk drive."},
+    {1221, "Displays a warning if the image file and disk drive do not have the same number of sectors."},
+    {4575, "Please enter a whole number between 0 and %s."},
+
     // Command line (main program only).
     {4531, "%s does not name a disk drive.\nGive its device path (for example /dev/sdb) or its number (for "
            "example PhysicalDrive1)."},

@@ -781,11 +781,11 @@ void WindowTest::TheMenuHasEveryCommand() {
     QCOMPARE(separatorsAfter("&Skerrow"), QStringList{"&Open Set..."});
     QCOMPARE(separatorsAfter("&Help"), QStringList{"&Feedback..."});
 
-    // The commands come later; for now each says so. The key reaches it too.
+    // A command whose feature is not in yet says so; its key reaches it too.
     {
         BoxAnswerer boxes;
-        QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier);
-        QCOMPARE(boxes.Texts(), QStringList{"\"Convert\" is not available in this version yet."});
+        QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(boxes.Texts(), QStringList{"\"New Set\" is not available in this version yet."});
     }
     window->findChild<QAction*>(ControlName(kCommandExit))->trigger();
     QVERIFY(!window->isVisible());

@@ -60,9 +60,8 @@ DriveListFill BootDiskWizard::FillDriveList(const DriveList& physical, const std
     if (fill.items.empty()) {
         return fill;
     }
-    const auto byText =
-        std::find_if(fill.items.begin(), fill.items.end(),
-                     [&](const DriveListItem& item) { return item.text == previousText; });
+    const auto byText = std::find_if(fill.items.begin(), fill.items.end(),
+                                     [&](const DriveListItem& item) { return item.text == previousText; });
     if (!previousText.empty() && byText != fill.items.end()) {
         fill.selected = static_cast<int>(byText - fill.items.begin());
     } else if (previousIndex >= 0 && previousIndex < static_cast<int>(fill.items.size())) {

@@ -237,7 +237,7 @@ inline constexpr char kWordedByEachProgram[] = "";
       "of the image did not fit.")                                                                           \
     X(VerifyMismatch,                                                                                        \
       "Reading %s back after the write found sectors that differ from what was written: the "                \
-      "disk does not hold the image. It may be faulty, or smaller than it claims to be.") \
+      "disk does not hold the image. It may be faulty, or smaller than it claims to be.")                    \
     X(WrittenCorrupt, "File content is corrupt.\n%s now holds the damaged data of the image file.")          \
     X(GptBackupWritten, "The backup GPT partition table of %s has been written at the end of the disk.")     \
     X(GptBackupNoRoom, "The backup GPT partition table of %s could not be written: a partition lies where "  \

@@ -74,5 +74,13 @@ ComposeStringTable(const SharedMessageNumber (&shared)[SharedCount], const OwnMe
     for (std::size_t i = 0; i < OwnCount; ++i) {
         entries[SharedCount + i] = {own[i].number, Msg::None, own[i].text};
     }
+    // Two texts under one number would leave one of them never shown.
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        for (std::size_t j = i + 1; j < entries.size(); ++j) {
+            if (entries[i].number == entries[j].number) {
+                throw "two messages of the program have the same number";
+            }
+        }
+    }
     return entries;
 }

@@ -20,20 +20,28 @@ double BadSectorList::Percent() const {
     return static_cast<double>(m_sectors.size()) * 100.0 / static_cast<double>(m_sectorsProcessed);
 }
 
+std::string BadSectorList::Summary() const {
+    const CValueFormatter plain; // the bad sectors' size never takes the floppy form
+    return UiText(Msg::BadSectorsSummary, CValueFormatter::Grouped(m_sectors.size()), plain.Size(BadBytes()),
+                  CValueFormatter::Grouped(m_sectorsProcessed), m_formatter.Size(ProcessedBytes()),
+                  CValueFormatter::Percent(Percent()));
+}
+
+std::string BadSectorList::OffsetText(std::uint64_t number) const {
+    const CValueFormatter plain; // offsets never take the floppy form
+    const std::uint64_t offset = Offset(number);
+    return UiText(Msg::BadSectorOffset, plain.Size(offset), CValueFormatter::ByteCount(offset));
+}
+
 std::string BadSectorList::Text() const {
-    const CValueFormatter plain; // sizes of sectors and offsets never take the floppy form
     std::string text = UiText(Msg::BadSectorsTitle) + "\n";
-    text += UiText(Msg::BadSectorsSummary, CValueFormatter::Grouped(m_sectors.size()), plain.Size(BadBytes()),
-                   CValueFormatter::Grouped(m_sectorsProcessed), m_formatter.Size(ProcessedBytes()),
-                   CValueFormatter::Percent(Percent())) +
-            "\n";
+    text += Summary() + "\n";
     text += UiText(Msg::BadSectorsColumns);
     for (std::uint64_t sector : m_sectors) {
-        const std::uint64_t offset = Offset(sector);
         text += '\n';
         text += CValueFormatter::Grouped(sector);
         text += '\t';
-        text += UiText(Msg::BadSectorOffset, plain.Size(offset), CValueFormatter::ByteCount(offset));
+        text += OffsetText(sector);
     }
     return text;
 }

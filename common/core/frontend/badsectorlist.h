@@ -30,6 +30,11 @@ public:
     // The byte offset of sector `number` (counted from 1) on the drive.
     std::uint64_t Offset(std::uint64_t number) const { return (number - 1) * m_bytesPerSector; }
 
+    // How many of how many, with their sizes and the percent.
+    std::string Summary() const;
+    // The text of a sector's offset: its size and its byte count.
+    std::string OffsetText(std::uint64_t number) const;
+
     // The list as text: the title, the summary (how many of how many, with
     // sizes and percent), the column titles and one row per sector (number and
     // byte offset).

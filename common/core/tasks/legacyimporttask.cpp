@@ -30,9 +30,10 @@ bool RunLegacyImport(UserInterface& ui, const CSettings& settings, const LegacyI
         }
     }
     if (legacy.WriteTo(image) != 0) {
+        // The new file is written under a temporary name until it is whole: an
+        // unfinished one goes with the image object, and a file it would have
+        // replaced stays as it was.
         TellUser(ui, image.Error().Text);
-        // Half an image would pass for a whole floppy later on.
-        DeleteUnfinishedImage(ui, image);
         return false;
     }
     return true;
