@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -131,13 +132,22 @@ private slots:
         QCOMPARE(boxes.Texts().back(),
                  QStringLiteral("Boot disk was successfully created using MS-DOS boot files!"));
 
-        // The test device layer only plays the partition re-read: the kernel
-        // is asked here.
-        RunCommand("blockdev --rereadpt '" + m_loop->Path() + "'");
-        m_loop->AddPartitions();
-        const std::string partition = m_loop->Partition(1);
-        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(partition), 10000);
+        // The partition as the standard tools see it, copied out of the disk by
+        // the start and size its table entry gives: partition nodes of loop
+        // devices come and go with the kernel and udev of the machine.
         std::string output;
+        QCOMPARE(
+            RunCommand("dd if='" + m_loop->Path() + "' bs=512 count=1 status=none | od -An -tu4 -j454 -N8",
+                       &output),
+            0);
+        std::istringstream entry(output);
+        std::uint64_t start = 0;
+        std::uint64_t count = 0;
+        QVERIFY2(static_cast<bool>(entry >> start >> count) && start > 0 && count > 0, output.c_str());
+        const std::string partition = m_dir->File("partition.img");
+        QCOMPARE(RunCommand("dd if='" + m_loop->Path() + "' of='" + partition + "' bs=512 skip=" +
+                            std::to_string(start) + " count=" + std::to_string(count) + " status=none"),
+                 0);
         QVERIFY2(RunCommand("fsck.fat -n '" + partition + "' 2>&1", &output) == 0, output.c_str());
         for (std::size_t i = 0; i < kMsDos.size(); ++i) {
             const std::string copy = m_dir->File("copy-" + std::to_string(i));

@@ -54,7 +54,7 @@ constexpr StringTableEntry SharedEntry(const SharedMessageNumber& message) {
 // A program's string table entries, composed while compiling: its numbers of the
 // shared messages with their texts, followed by its own messages.
 template <std::size_t SharedCount>
-consteval std::array<StringTableEntry, SharedCount>
+constexpr std::array<StringTableEntry, SharedCount>
 ComposeStringTable(const SharedMessageNumber (&shared)[SharedCount]) {
     std::array<StringTableEntry, SharedCount> entries{};
     for (std::size_t i = 0; i < SharedCount; ++i) {
