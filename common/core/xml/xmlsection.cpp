@@ -212,7 +212,15 @@ std::optional<std::string> XmlSectionReader::Find(std::string_view name) {
     if (!node) {
         return std::nullopt;
     }
-    return std::string(node.child_value());
+    // What the writer cannot put into a document is not read out of one
+    // either: a value read can always be written back as it was read.
+    std::string value;
+    for (const char* c = node.child_value(); *c != '\0'; ++c) {
+        if (XmlCanHold(*c)) {
+            value.push_back(*c);
+        }
+    }
+    return value;
 }
 
 bool XmlSectionReader::Number(std::string_view name, std::uint64_t& value) {
