@@ -624,6 +624,10 @@ void MenusTest::EraseThroughTheDialogZeroesTheDriveAndRefusesTheSystemDisk() {
                 return false;
             }
             if (erase->property("tried").toBool()) {
+                // Seen again before the press below has happened: nothing to judge yet.
+                if (!erase->property("pressed").toBool()) {
+                    return true;
+                }
                 stayedOpen = true;
                 erase->reject();
                 return true;
@@ -637,8 +641,10 @@ void MenusTest::EraseThroughTheDialogZeroesTheDriveAndRefusesTheSystemDisk() {
             }
             erase->Secure()->setChecked(c.secure);
             // Pressed once this answerer's turn is over, so that it answers the questions that follow.
-            QTimer::singleShot(
-                0, erase, [erase] { QTest::mouseClick(Control<QPushButton>(*erase, 1), Qt::LeftButton); });
+            QTimer::singleShot(0, erase, [erase] {
+                erase->setProperty("pressed", true);
+                QTest::mouseClick(Control<QPushButton>(*erase, 1), Qt::LeftButton);
+            });
             return true;
         };
         Trigger(*window, 32781);
