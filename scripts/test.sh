@@ -11,7 +11,13 @@ scripts/install-deps.sh
 scripts/check-format.sh
 cmake --preset test
 cmake --build --preset test
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}"
+# No strict_string_checks: the X keyboard library under Qt's xcb platform hands
+# strndup a buffer without a terminating zero, which that check reports as an
+# overflow in every window test, though strndup never reads past its bound.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+# Leaks are errors, except what D-Bus and fontconfig keep until a window
+# program ends (none of it ours).
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/gui/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --preset test -j "$(nproc)"
 
