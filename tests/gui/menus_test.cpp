@@ -623,13 +623,8 @@ void MenusTest::EraseThroughTheDialogZeroesTheDriveAndRefusesTheSystemDisk() {
             if (erase == nullptr) {
                 return false;
             }
+            // Seen again between the questions of its press: the press decides.
             if (erase->property("tried").toBool()) {
-                // Seen again before the press below has happened: nothing to judge yet.
-                if (!erase->property("pressed").toBool()) {
-                    return true;
-                }
-                stayedOpen = true;
-                erase->reject();
                 return true;
             }
             erase->setProperty("tried", true);
@@ -640,10 +635,15 @@ void MenusTest::EraseThroughTheDialogZeroesTheDriveAndRefusesTheSystemDisk() {
                 }
             }
             erase->Secure()->setChecked(c.secure);
-            // Pressed once this answerer's turn is over, so that it answers the questions that follow.
-            QTimer::singleShot(0, erase, [erase] {
-                erase->setProperty("pressed", true);
+            // Pressed once this answerer's turn is over, so that it answers the
+            // questions that follow. The press runs the erase to its end; a
+            // dialog still shown after it waits for another choice.
+            QTimer::singleShot(0, erase, [erase, &stayedOpen] {
                 QTest::mouseClick(Control<QPushButton>(*erase, 1), Qt::LeftButton);
+                stayedOpen = erase->isVisible();
+                if (stayedOpen) {
+                    erase->reject();
+                }
             });
             return true;
         };
