@@ -45,7 +45,9 @@ CSettingsDlg::CSettingsDlg(const CSettings& settings, QWidget* parent)
 
     auto* banner = new QFrame(this);
     banner->setObjectName(QStringLiteral("Banner"));
-    banner->setFixedHeight(kBannerHeight);
+    // At least the usual height; a description that wraps makes it taller.
+    banner->setMinimumHeight(kBannerHeight);
+    banner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     banner->setAutoFillBackground(true);
     QPalette palette = banner->palette();
     palette.setColor(QPalette::Window, QColor(0x60, 0x60, 0x80));
