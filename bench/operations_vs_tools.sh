@@ -11,6 +11,7 @@
 #   "/cfi" of the .ifc (bzip2)           against  lbzip2 -d -n2 of the tool's stream
 #   "/ftd" of each back onto the device  against  dd bs=1M conv=fsync, and
 #                                                 lbzip2 -d -n2 piped into it
+#   "/ftd" of the .img with its read-back against  dd bs=1M conv=fsync, then cmp
 #
 # Each figure is the best wall time of RUNS runs (default one); the device's
 # buffers are dropped before every read. Peak memory (maximum resident set)
@@ -132,9 +133,16 @@ measure "cfi .ifc RLE" "$program" /cfi /i "$work/rle.ifc"
 echo
 echo "writing the device back"
 measure "dd bs=1M conv=fsync (write)" dd if="$work/dd.raw" of="$loop" bs=1M conv=fsync
-measure "ftd .img" "$program" /ftd /i "$work/d.img" /o "$loop"
-measure "ftd .ifu" "$program" /ftd /i "$work/d.ifu" /o "$loop"
-measure "ftd .ifc RLE" "$program" /ftd /i "$work/rle.ifc" /o "$loop"
+# The write rows leave out the read-back (/nv) to compare like with like; the
+# verified write is set against dd followed by cmp of the device.
+measure "ftd .img" "$program" /ftd /nv /i "$work/d.img" /o "$loop"
+measure "ftd .ifu" "$program" /ftd /nv /i "$work/d.ifu" /o "$loop"
+measure "ftd .ifc RLE" "$program" /ftd /nv /i "$work/rle.ifc" /o "$loop"
+cmp "$loop" "$work/dd.raw"
+wipe
+measure "dd conv=fsync + cmp" sh -c "dd if='$work/dd.raw' of='$loop' bs=1M conv=fsync status=none && cmp '$loop' '$work/dd.raw'"
+wipe
+measure "ftd .img verified" "$program" /ftd /v /i "$work/d.img" /o "$loop"
 cmp "$loop" "$work/dd.raw"
 wipe
 if [[ ${SINGLE:-0} == 1 ]]; then
@@ -142,7 +150,7 @@ if [[ ${SINGLE:-0} == 1 ]]; then
 fi
 measure "lbzip2 -d -n2 (write)" sh -c "lbzip2 -dc -n2 '$work/ltool.bz2' | dd of='$loop' bs=1M conv=fsync status=none"
 wipe
-measure "ftd .ifc bzip2" "$program" /ftd /i "$work/bz.ifc" /o "$loop"
+measure "ftd .ifc bzip2" "$program" /ftd /nv /i "$work/bz.ifc" /o "$loop"
 cmp "$loop" "$work/dd.raw"
 ls -l "$work"/*.img "$work"/*.ifu "$work"/*.ifc "$work"/*.bz2 | awk '{ printf "  %-44s %12d bytes\n", $NF, $5 }'
 
@@ -156,6 +164,7 @@ ratio "cfi .ifc bzip2" "lbzip2 -d -n2 (test)" "[>= 1]"
 ratio "ftd .img" "dd bs=1M conv=fsync (write)"
 ratio "ftd .ifu" "dd bs=1M conv=fsync (write)"
 ratio "ftd .ifc RLE" "dd bs=1M conv=fsync (write)" "[>= 0.9]"
+ratio "ftd .img verified" "dd conv=fsync + cmp"
 ratio "ftd .ifc bzip2" "lbzip2 -d -n2 (write)" "[>= 1]"
 if [[ ${SINGLE:-0} == 1 ]]; then
     ratio "dtf .ifc bzip2" "bzip2 -9"
