@@ -12,6 +12,11 @@
 #                         build's bootwizard_pictures (PICTURES names another), skipped
 #                         when it has not been built
 #   file-type-associations.png  the file type dialog that follows that notice
+#   settings-*.png        every page of the settings dialog, disk-info-physical.png,
+#                         disk-info-logical.png, bad-sectors.png, about.png and
+#                         commandline-help.png: taken by the test build's
+#                         menus_pictures (MENU_PICTURES names another), skipped
+#                         when it has not been built
 # Needs root (a loop disk to list and read, and a user without disk access for
 # the notice). Builds the release preset first unless PROGRAM names a program.
 #   sudo scripts/screenshots.sh [OUTPUT-FOLDER]
@@ -155,4 +160,13 @@ if [[ -x $pictures ]]; then
   done
 else
   echo "no $pictures: build the test preset's bootwizard_pictures for the wizard's pages" >&2
+fi
+
+# The settings pages and the information dialogs, on a played disk.
+menu_pictures=${MENU_PICTURES:-build/test/tests/gui/menus_pictures}
+if [[ -x $menu_pictures ]]; then
+  export LSAN_OPTIONS=suppressions=$PWD/tests/gui/lsan.supp
+  QT_QPA_PLATFORM=xcb "$menu_pictures" "$out"
+else
+  echo "no $menu_pictures: build the test preset's menus_pictures for the settings pages and information dialogs" >&2
 fi

@@ -83,6 +83,13 @@ void CBadSectorsDlg::InitDialog() {
                    static_cast<double>(height()) / kDesignHeight);
     m_list->ApplyGridLines();
     m_list->setColumnWidth(0, static_cast<int>(kSectorColumnWidth * WidthFactor()));
+    // The offsets are shown whole: with a font wider than the one the dialog
+    // was laid out for, the offset column and the dialog grow by what it lacks.
+    const int lacking = m_list->ContentWidth(1) - m_list->columnWidth(1);
+    if (lacking > 0) {
+        m_list->setColumnWidth(1, m_list->columnWidth(1) + lacking);
+        resize(width() + lacking, height());
+    }
 }
 
 QString CBadSectorsDlg::SummaryText() const {

@@ -29,6 +29,10 @@ CCLIHelpDlg::CCLIHelpDlg(QWidget* parent) : CMyDialog(parent) {
         grid->addWidget(syntax, row++, 1);
     }
     auto* groupLayout = new QVBoxLayout(group);
+    // The longest syntax line would otherwise touch the group's frame.
+    QMargins margins = groupLayout->contentsMargins();
+    margins.setRight(margins.right() + fontMetrics().averageCharWidth() * 2);
+    groupLayout->setContentsMargins(margins);
     groupLayout->addLayout(grid);
     groupLayout->addSpacing(8);
     for (const char* note : CommandLineNotes()) {

@@ -39,9 +39,10 @@ CDiskInfoPhysicalDlg::CDiskInfoPhysicalDlg(const CDiskDrive& drive, const QStrin
     grid.AddRow(QStringLiteral("Interface Type"), 1201)
         ->setText(QStringLiteral("%1 (%2)").arg(Text(facts.INTERFACETYPE), Text(facts.MEDIATYPE)));
     grid.AddRow(QStringLiteral("Model Name"), 1202)
-        ->setText(QStringLiteral("%1 %2 %3")
-                      .arg(Text(facts.VENDORNAME), Text(facts.PRODUCTNAME), Text(facts.PRODUCTREVISION))
-                      .trimmed());
+        ->setText(
+            OrDash(QStringLiteral("%1 %2 %3")
+                       .arg(Text(facts.VENDORNAME), Text(facts.PRODUCTNAME), Text(facts.PRODUCTREVISION))
+                       .simplified()));
     grid.AddRow(QStringLiteral("Serial Number"), 1203)->setText(OrDash(Text(facts.SERIALNUMBER)));
     grid.AddRow(QStringLiteral("Sectors"), 1220)->setText(Text(CValueFormatter::Grouped(facts.SECTORSTOTAL)));
     grid.AddRow(QStringLiteral("Size (Used/Total)"), 1207)

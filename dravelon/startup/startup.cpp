@@ -7,6 +7,7 @@
 #include "dravelon/associations/filetypeassociationsdlg.h"
 #include "dravelon/cli/commandline.h"
 #include "dravelon/cli/runcommandline.h"
+#include "dravelon/dialogs/clihelpdlg.h"
 #include "dravelon/settings/firstrun.h"
 #include "dravelon/settings/settingsstore.h"
 #include "dravelon/startup/desktopcommandline.h"
@@ -90,6 +91,12 @@ int StartCommandLine(int argc, char** argv, const std::vector<std::string>& argu
     QApplication application(argc, argv);
     DisplayReached();
     ApplyUiOptions(settings);
+    // Started from the desktop with nothing to run: the help comes as its
+    // own dialog rather than a message box of text.
+    if (!ParseCommandLine(arguments)) {
+        CCLIHelpDlg().exec();
+        return 0;
+    }
     CEndSound sound;
     DesktopCommandLineUi ui(&sound);
     const int exitCode = RunCommandLine(arguments, settings, devices, ui);

@@ -29,6 +29,8 @@ public:
     // Adds a column `width` pixels wide; with `widthShare` > 0 the column takes
     // that percentage of every change of the list's width.
     int AddColumn(const QString& title, int width, SortKind kind, int widthShare = 0);
+    // The width `column` needs to show its cells whole.
+    int ContentWidth(int column) const { return sizeHintForColumn(column); }
     // Appends a row and returns its index.
     int AddRow(const QStringList& cells);
     // The key a Number column sorts the cell by (else the cell's text read as a number).

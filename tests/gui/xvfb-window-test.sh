@@ -81,3 +81,27 @@ grep -qF "Write%20Image%20File0=$image" "$XDG_CONFIG_HOME/Kelvane Software/Drave
   grep -qF "Write Image File0=$image" "$XDG_CONFIG_HOME/Kelvane Software/Dravelon.ini" ||
   fail "the Write panel did not show the handed-over path: $(cat "$XDG_CONFIG_HOME/Kelvane Software/Dravelon.ini")"
 echo "the handed-over path was in the Write panel"
+
+# A command line started from the desktop (no terminal) without the file it
+# needs: its help comes up as the Commandline Help dialog, and its OK ends the
+# program with 0 (nothing was done).
+"$program" /cfi </dev/null >"$dir/help.log" 2>&1 &
+app=$!
+help=""
+for _ in $(seq 300); do
+  help=$(xdotool search --onlyvisible --name '^Commandline Help$' 2>/dev/null | head -1)
+  [[ -n $help ]] && break
+  kill -0 "$app" 2>/dev/null || fail "the command line ended without its help: $(cat "$dir/help.log")"
+  sleep 0.1
+done
+[[ -n $help ]] || fail "no window titled Commandline Help"
+xdotool windowfocus --sync "$help" 2>/dev/null || xdotool windowfocus "$help"
+sleep 0.5
+xdotool key --clearmodifiers Return
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "OK did not close the Commandline Help"
+wait "$app"
+code=$?
+app=""
+[[ $code -eq 0 ]] || fail "the command line with its help ended with $code"
+echo "the Commandline Help came up for an incomplete command line"
