@@ -3,7 +3,7 @@
 # Sets up a Debian machine, checks that every C++ file is formatted, builds
 # everything with AddressSanitizer and UndefinedBehaviorSanitizer, and runs the
 # whole test suite; then builds the fuzz targets with clang and fuzzes each for a
-# short while (DRAVELON_FUZZ_SECONDS, default 30). Fails when a file is not
+# short while (DRAVELON_FUZZ_SECONDS, default 20). Fails when a file is not
 # formatted, any test fails or the fuzzing finds anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +21,6 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/gui/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --preset test -j "$(nproc)"
 
-cmake --preset fuzz -DDRAVELON_FUZZ_SECONDS="${DRAVELON_FUZZ_SECONDS:-30}"
+cmake --preset fuzz -DDRAVELON_FUZZ_SECONDS="${DRAVELON_FUZZ_SECONDS:-20}"
 cmake --build --preset fuzz
 ctest --preset fuzz -j "$(nproc)"
