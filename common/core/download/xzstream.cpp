@@ -11,7 +11,9 @@ namespace {
 // Memory the threaded decoder may take for its threads before it decodes on
 // fewer of them (down to one, which needs about the dictionary's size): each
 // thread holds a whole block in and out, 24 MiB out for xz's default level.
-constexpr std::uint64_t kThreadingMemory = 96u << 20;
+// 64 MiB keeps a whole write under 128 MiB (at 96 MiB it took 150 MiB) and
+// was still faster than xz on two threads piped into dd.
+constexpr std::uint64_t kThreadingMemory = 64u << 20;
 // The index of even a huge file is a few megabytes.
 constexpr std::uint64_t kIndexMemory = 64u << 20;
 constexpr std::size_t kIndexChunk = 64u << 10;

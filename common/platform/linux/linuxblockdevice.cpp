@@ -188,6 +188,13 @@ int LinuxBlockDevice::ReadDirect(void* buffer, std::size_t size, std::size_t& do
         // No descriptor past the cache to be had: the caller reads through it.
         return EINVAL;
     }
+    // A buffer the device can fill itself is read into directly: the copy
+    // through a fresh bounce buffer costs as much as the read again.
+    if (size > 0 && size % 4096 == 0 && reinterpret_cast<std::uintptr_t>(buffer) % 4096 == 0) {
+        const int error = ReadDevice(m_directFd, m_position, buffer, size, done);
+        m_position += done;
+        return error;
+    }
     const std::size_t alignedSize = (size + 4095) / 4096 * 4096;
     AlignedBuffer bounce(alignedSize == 0 ? 4096 : alignedSize);
     if (!bounce.data) {
