@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -64,8 +65,14 @@ CFeedbackDlg::CFeedbackDlg(webforms::SystemFields system, QWidget* parent, WebLi
         auto* label = new QLabel(text, m_group);
         label->setBuddy(field);
         label->setObjectName(field->objectName() + QStringLiteral("Label"));
-        form->addRow(label, field);
         m_labels << label;
+        if (field == m_comment) {
+            // The comment takes the form's whole width, under its label.
+            form->addRow(label);
+            form->addRow(field);
+        } else {
+            form->addRow(label, field);
+        }
     }
 
     m_submit = Numbered(new QPushButton(QStringLiteral("Submit"), this), 257);
@@ -80,7 +87,7 @@ CFeedbackDlg::CFeedbackDlg(webforms::SystemFields system, QWidget* parent, WebLi
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_group, 1);
     layout->addWidget(buttons);
-    resize(fontMetrics().averageCharWidth() * 64, sizeHint().height());
+    resize(std::max(sizeHint().width(), fontMetrics().averageCharWidth() * 72), sizeHint().height());
 }
 
 webforms::FeedbackFields CFeedbackDlg::Fields() const {
