@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QGroupBox>
@@ -373,7 +374,9 @@ void WebTest::TheVersionHistoryShowsTheAnswerAndStaysOnIt() {
     page->setFocus();
     QTest::keyClick(page, Qt::Key_F5);
     QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier);
-    QTest::mouseClick(page->viewport(), Qt::RightButton, {}, QPoint(20, 20));
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                 page->viewport()->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(page->viewport(), &rightClick);
     QTest::qWait(200);
     QCOMPARE(m_server->Requests().size(), 1);
     QCOMPARE(page->toHtml(), shown);
