@@ -17,6 +17,10 @@
 #                         commandline-help.png: taken by the test build's
 #                         menus_pictures (MENU_PICTURES names another), skipped
 #                         when it has not been built
+#   check-for-updates.png, feedback.png (and -large- at 144 dpi)  the version history
+#                         from a loopback server and the feedback form; taken by the
+#                         test build's web_pictures (WEB_PICTURES names another),
+#                         skipped when it has not been built
 # Needs root (a loop disk to list and read, and a user without disk access for
 # the notice). Builds the release preset first unless PROGRAM names a program.
 #   sudo scripts/screenshots.sh [OUTPUT-FOLDER]
@@ -169,4 +173,19 @@ if [[ -x $menu_pictures ]]; then
   QT_QPA_PLATFORM=xcb "$menu_pictures" "$out"
 else
   echo "no $menu_pictures: build the test preset's menus_pictures for the settings pages and information dialogs" >&2
+fi
+
+# The version history and the feedback form, with a loopback server for the history.
+web_pictures=${WEB_PICTURES:-build/test/tests/gui/web_pictures}
+if [[ -x $web_pictures ]]; then
+  export LSAN_OPTIONS=suppressions=$PWD/tests/gui/lsan.supp
+  QT_QPA_PLATFORM=xcb "$web_pictures" "$out"
+  mkdir -p "$work/web-large"
+  QT_QPA_PLATFORM=xcb QT_FONT_DPI=144 "$web_pictures" "$work/web-large" >/dev/null
+  for name in check-for-updates feedback; do
+    mv "$work/web-large/$name.png" "$out/$name-large.png"
+    echo "$out/$name-large.png"
+  done
+else
+  echo "no $web_pictures: build the test preset's web_pictures for the version history and the feedback form" >&2
 fi

@@ -15,8 +15,11 @@
 #include "dravelon/ui/endsound.h"
 #include "dravelon/ui/messageboxui.h"
 #include "dravelon/ui/uioptions.h"
+#include "dravelon/web/weeklyupdatecheck.h"
 #include "dravelon/window/dravelondlg.h"
+#include "dravelon/window/mainmenu.h"
 #include "dravelon/window/windowmessages.h"
+#include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "platform/instancechecker.h"
 #include "platform/terminal.h"
@@ -140,6 +143,11 @@ int StartWindow(int argc, char** argv, const std::vector<std::string>& arguments
     if (arguments.size() == 1 && !IsSwitchArgument(arguments.front()) &&
         window.HandInPath(*path, CDravelonDlg::PathSource::CommandLine)) {
         return 0;
+    }
+    // The window opens without waiting for the answer.
+    CWeeklyUpdateCheck updateCheck(&window, [&window] { window.PostCommand(kCommandCheckForUpdates); });
+    if (settings.CheckUpdates != 0 && settings.Environment.ConnectionTest == 1) {
+        updateCheck.StartWhenDue(static_cast<std::uint64_t>(platform::UnixTime()));
     }
     window.exec();
     SaveLastFileExt(settings);

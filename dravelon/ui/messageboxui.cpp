@@ -36,23 +36,28 @@ void WidgetUserInterface::ShowMessage(const std::string& text, MessageIcon icon)
 
 namespace {
 
-bool Ask(QWidget* parent, const std::string& question, QMessageBox::StandardButton defaultButton) {
-    QMessageBox box(QMessageBox::Question, Title(), QString::fromStdString(question),
-                    QMessageBox::Yes | QMessageBox::No, parent);
+// A question with `yes` and `no` as its buttons; true when `yes` was chosen.
+bool Ask(QWidget* parent, const std::string& question, QMessageBox::StandardButton yes,
+         QMessageBox::StandardButton no, QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(QMessageBox::Question, Title(), QString::fromStdString(question), yes | no, parent);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    box.setEscapeButton(no);
+    return box.exec() == yes;
 }
 
 } // namespace
 
 bool WidgetUserInterface::AskYesNo(const std::string& question) {
-    return Ask(m_parent, question, QMessageBox::Yes);
+    return Ask(m_parent, question, QMessageBox::Yes, QMessageBox::No, QMessageBox::Yes);
 }
 
 bool WidgetUserInterface::AskYesNoDefaultNo(const std::string& question) {
-    return Ask(m_parent, question, QMessageBox::No);
+    return Ask(m_parent, question, QMessageBox::Yes, QMessageBox::No, QMessageBox::No);
+}
+
+bool WidgetUserInterface::AskOkCancel(const std::string& question) {
+    return Ask(m_parent, question, QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Ok);
 }
 
 void WidgetUserInterface::ShowBadSectors(const BadSectorList& list) {

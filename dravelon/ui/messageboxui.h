@@ -25,6 +25,8 @@ public:
     // The same question with No as its default button, for a question whose
     // Yes destroys data.
     bool AskYesNoDefaultNo(const std::string& question);
+    // A question with OK and Cancel (OK the default); true for OK.
+    bool AskOkCancel(const std::string& question);
     // Shown by `view` when one is set (the window's bad-sector dialog), else as a message.
     void ShowBadSectors(const BadSectorList& list) override;
     void SetBadSectorsView(std::function<void(const BadSectorList&)> view) {

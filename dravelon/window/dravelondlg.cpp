@@ -304,6 +304,26 @@ void CDravelonDlg::RunCommand(int id, const QString& name) {
     CatchUp();
 }
 
+void CDravelonDlg::PostCommand(int id) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, id] {
+            if (m_busy) {
+                m_pendingCommand = id;
+                return;
+            }
+            std::size_t count = 0;
+            const MainMenuCommand* commands = MainMenuCommands(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (commands[i].id == id) {
+                    RunCommand(id, CommandName(commands[i].text));
+                    return;
+                }
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void CDravelonDlg::SettingsChanged() {
     UiOptions::SetTooltipDelay(m_settings.TooltipDelay);
     UiOptions::SetFadeWhileDragging(m_settings.AlphaBlending != 0);
@@ -594,6 +614,9 @@ void CDravelonDlg::OperationEnded(std::optional<OperationResult> result) {
 void CDravelonDlg::CatchUp() {
     if (m_refreshAfterOperation) {
         RefreshDriveLists();
+    }
+    if (m_pendingCommand) {
+        PostCommand(*std::exchange(m_pendingCommand, std::nullopt));
     }
     if (m_pendingPath) {
         const std::string path = *m_pendingPath;

@@ -74,6 +74,10 @@ public:
     bool RefreshPending() const { return m_refreshTimer.isActive() || m_refreshAfterOperation; }
     bool Busy() const { return m_busy; }
 
+    // Runs the menu command `id` once the events before it are handled (and
+    // after a running command or operation has ended).
+    void PostCommand(int id);
+
     static constexpr int kRefreshDelayMs = 100;
 
 signals:
@@ -135,6 +139,7 @@ private:
     bool m_busy = false;
     bool m_refreshAfterOperation = false;
     std::optional<std::string> m_pendingPath;
+    std::optional<int> m_pendingCommand;
 
     QRadioButton* m_readRadio;
     QRadioButton* m_writeRadio;

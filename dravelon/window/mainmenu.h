@@ -24,6 +24,7 @@ struct MainMenuCommand {
 inline constexpr int kCommandExit = 57665;
 inline constexpr int kCommandHelp = 57670;
 inline constexpr int kCommandImportPlinthor = 32789;
+inline constexpr int kCommandCheckForUpdates = 32785;
 
 // The table of the menu's entries, in menu order.
 const MainMenuCommand* MainMenuCommands(std::size_t& count);

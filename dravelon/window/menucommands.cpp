@@ -11,6 +11,7 @@
 #include "dravelon/dialogs/diskerasesurfacedlg.h"
 #include "dravelon/dialogs/settingsdlg.h"
 #include "dravelon/settings/settingsstore.h"
+#include "dravelon/web/webcommands.h"
 #include "dravelon/window/diskactions.h"
 #include "dravelon/window/imagefiledialogs.h"
 #include "dravelon/window/mainmenu.h"
@@ -36,6 +37,9 @@ enum Command {
     kEraseDiskSurface = 32781,
     kCreateIso = 32792,
     kDocumentation = 32776,
+    kCheckForUpdates = 32785,
+    kOnlineSupport = 32786,
+    kFeedback = 32777,
     kAbout = 57664,
 };
 
@@ -93,6 +97,15 @@ void CMenuCommands::Run(int id, const QString& name) {
     case kDocumentation:
     case kCommandHelp:
         OpenDocumentation();
+        return;
+    case kCheckForUpdates:
+        RunCheckForUpdates(m_window.widget);
+        return;
+    case kOnlineSupport:
+        RunOnlineSupport(m_window.widget);
+        return;
+    case kFeedback:
+        RunFeedback(m_window.widget);
         return;
     case kAbout:
         About();

@@ -313,6 +313,20 @@ constexpr OwnMessage kOwn[] = {
     {1221, "Displays a warning if the image file and disk drive do not have the same number of sectors."},
     {4575, "Please enter a whole number between 0 and %s."},
 
+    // Update checks, version history, support page and feedback.
+    {4850, "You need to be connected to the internet for this to work."},
+    {4851, "Version %s is available for download. Do you want more information?"},
+    {4852, "This will open your default web browser. Do you want to continue?"},
+    {4853, "The 'Comment' field cannot be empty!"},
+    {4854, "Failed to get return code for operation."},
+    {4855, "Your feedback was sent successfully!"},
+    {4856, "Retrieving version information..."},
+    {4857, "The server %s did not answer in time."},
+    {4858, "The answer of the server %s is larger than %s bytes and was not read."},
+    {4859, "The server %s redirected the request too many times."},
+    {4860, "Failed to reach the server %s: %s"},
+    {4861, "The version history could not be retrieved: the server %s answered with status %d."},
+
     // Command line (main program only).
     {4531, "%s does not name a disk drive.\nGive its device path (for example /dev/sdb) or its number (for "
            "example PhysicalDrive1)."},

@@ -18,6 +18,7 @@
 #include "dravelon/ui/mycombobox.h"
 #include "dravelon/ui/mycomboboxex.h"
 #include "dravelon/ui/mylistctrl.h"
+#include "dravelon/web/connectiontest.h"
 #include "dravelon/window/dravelondlg.h"
 #include "dravelon/window/imagefiledialogs.h"
 #include "guitesting.h"
@@ -119,6 +120,7 @@ private slots:
     void cleanup();
 
     void EveryCommandOpensItsDialogOrSaysWhy();
+    void APostedCommandRunsAfterTheEventsBeforeIt();
     void EverySettingSurvivesOkAndNotCancel();
     void TheSettingsDialogShowsItsPagesInATree();
     void TheRetryCountIsCorrectedAndANonNumberKeepsTheDialogOpen();
@@ -154,6 +156,7 @@ void MenusTest::init() {
 }
 
 void MenusTest::cleanup() {
+    SetConnectionTest(nullptr);
     m_system.reset();
     m_dir.reset();
 }
@@ -214,6 +217,9 @@ std::function<bool(QWidget&)> MenusTest::OpenFile(const std::string& path) {
 void MenusTest::EveryCommandOpensItsDialogOrSaysWhy() {
     auto window = NewWindow();
     const QString notYet = QStringLiteral("\"%1\" is not available in this version yet.");
+    // The commands that reach the maker's site, on a machine without a network.
+    const QString offline = QStringLiteral("You need to be connected to the internet for this to work.");
+    SetConnectionTest([] { return false; });
     struct Case {
         int command;
         QString dialog;  // the class of the dialog it opens, or empty
@@ -232,10 +238,10 @@ void MenusTest::EveryCommandOpensItsDialogOrSaysWhy() {
         {32790, "", "No USB Flash Drives were found on the system."},
         {32781, "CDiskEraseSurfaceDlg", ""},
         {32792, "", "No CD/DVD Drives were found on the system."},
-        {32785, "", notYet.arg("Check For Updates")},
+        {32785, "", offline},
         {32776, "", "Failed to open '"},
-        {32786, "", notYet.arg("Online Support")},
-        {32777, "", notYet.arg("Feedback")},
+        {32786, "", offline},
+        {32777, "", offline},
         {57664, "CAboutDlg", ""},
         {57670, "", "Failed to open '"},
     };
@@ -263,6 +269,17 @@ void MenusTest::EveryCommandOpensItsDialogOrSaysWhy() {
     QCOMPARE(boxes.Texts().size(), 2);
     QVERIFY(boxes.Texts()[0].contains(QStringLiteral("/Documentation/index.html'")));
     QVERIFY(boxes.Texts()[1].contains(QStringLiteral("/varnholt'")));
+}
+
+void MenusTest::APostedCommandRunsAfterTheEventsBeforeIt() {
+    auto window = NewWindow();
+    SetConnectionTest([] { return false; });
+    BoxAnswerer boxes;
+    window->PostCommand(32785);
+    // Posted, not run at once.
+    QVERIFY(boxes.Texts().isEmpty());
+    QTRY_COMPARE(boxes.Texts(),
+                 QStringList{QStringLiteral("You need to be connected to the internet for this to work.")});
 }
 
 void MenusTest::EverySettingSurvivesOkAndNotCancel() {
