@@ -11,6 +11,7 @@
 #include "dravelon/dialogs/diskerasesurfacedlg.h"
 #include "dravelon/dialogs/settingsdlg.h"
 #include "dravelon/settings/settingsstore.h"
+#include "dravelon/ssfeditor/selfexecommands.h"
 #include "dravelon/window/diskactions.h"
 #include "dravelon/window/imagefiledialogs.h"
 #include "dravelon/window/mainmenu.h"
@@ -37,6 +38,9 @@ enum Command {
     kCreateIso = 32792,
     kDocumentation = 32776,
     kAbout = 57664,
+    kNewSet = 32782,
+    kOpenSet = 32783,
+    kPreviewSet = 32784,
 };
 
 constexpr const char* kDocumentationFile = "Documentation/index.html";
@@ -96,6 +100,19 @@ void CMenuCommands::Run(int id, const QString& name) {
         return;
     case kAbout:
         About();
+        return;
+    case kNewSet:
+    case kOpenSet:
+    case kPreviewSet:
+        if (m_window.selfExe == nullptr) {
+            NotAvailable(name);
+        } else if (id == kNewSet) {
+            m_window.selfExe->NewSet();
+        } else if (id == kOpenSet) {
+            m_window.selfExe->OpenSet();
+        } else {
+            m_window.selfExe->PreviewSet();
+        }
         return;
     default:
         NotAvailable(name);
