@@ -103,14 +103,18 @@ CSelfExePreview::Hooks CSelfExeCommands::DefaultPreviewHooks() {
     hooks.chooseFile = SettingsFileDialogsFor(m_window).open;
     hooks.stubSource = platform::ExecutablePath();
     QPointer<QWidget> window = m_window;
+    // The main window is a modal dialog whose run would end if it were hidden:
+    // it is minimised instead, and takes no input until the preview is over.
     hooks.hideWindow = [window] {
         if (window) {
-            window->hide();
+            window->setEnabled(false);
+            window->showMinimized();
         }
     };
     hooks.showWindow = [window] {
         if (window) {
-            window->show();
+            window->setEnabled(true);
+            window->showNormal();
             window->raise();
             window->activateWindow();
         }
