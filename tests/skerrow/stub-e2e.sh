@@ -7,7 +7,7 @@
 #
 # usage: stub-e2e.sh <case> <build folder>
 # Cases: gui-write, gui-post-action, terminal-write, preview-never-writes, cut-file-refused,
-# minimal-environment, second-start, stub-copied-whole, installed-program, preview-set.
+# minimal-environment, second-start, stub-copied-whole, installed-program, preview-set, update-check.
 set -uo pipefail
 case_name=$1
 build=$2
@@ -330,6 +330,66 @@ SSF
   wait_exit "$app"
   [ "$exit_code" -eq 0 ] || fail "the main program ended with $exit_code: $(cat "$STUBTEST_DIR/app.log")"
   no_sanitizer_reports "$STUBTEST_DIR/app.log"
+  ;;
+
+update-check)
+  # The update page asks a server on the loopback interface (on a port of its
+  # own choice) in the background; a forced newer version shows its dialog
+  # and keeps the wizard on the page, so that Next asks again.
+  need_root
+  start_x
+  python3 - "$STUBTEST_DIR/port" "$STUBTEST_DIR/requests" <<'PY' >"$STUBTEST_DIR/server.log" 2>&1 &
+import http.server, sys
+DOCUMENT = (b"# the latest release\nLATESTVERSION=2.0\nFORCEUPDATE=1\nWINDOWTITLE=Version #VERSION# is out\n"
+            b"WINDOWINFO=Version #VERSION# writes faster.\\nPlease download it before you go on.\n"
+            b"DOWNLOADTEXT=Download version #VERSION#\nDOWNLOADURL=https://example.org/rescue-#VERSION#.exe\n")
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        with open(sys.argv[2], "a") as log:
+            log.write(self.path + " " + self.headers.get("User-Agent", "") + "\n")
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(DOCUMENT)))
+        self.end_headers()
+        self.wfile.write(DOCUMENT)
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+with open(sys.argv[1] + ".tmp", "w") as f:
+    f.write(str(server.server_port))
+import os
+os.rename(sys.argv[1] + ".tmp", sys.argv[1])
+server.serve_forever()
+PY
+  STUBTEST_PIDS+=($!)
+  for _ in $(seq 100); do [ -s "$STUBTEST_DIR/port" ] && break; sleep 0.1; done
+  [ -s "$STUBTEST_DIR/port" ] || fail "the update server did not start: $(cat "$STUBTEST_DIR/server.log")"
+  port=$(cat "$STUBTEST_DIR/port")
+  cat >"$STUBTEST_DIR/update.ssf" <<SSF
+<?xml version="1.0" encoding="UTF-8"?>
+<SELFEXESET version="004">
+<WELCOMEWINDOW><DISPLAYWINDOW>0</DISPLAYWINDOW></WELCOMEWINDOW>
+<LICENSEWINDOW><DISPLAYWINDOW>0</DISPLAYWINDOW></LICENSEWINDOW>
+<UPDATEWINDOW><DISPLAYWINDOW>1</DISPLAYWINDOW><INFOURL>127.0.0.1:$port/updateinfo.txt</INFOURL><VERSION>1.0</VERSION></UPDATEWINDOW>
+</SELFEXESET>
+SSF
+  "$MAKE_PREVIEW" "$DRAVELON" "$exe" "$STUBTEST_DIR/update.ssf" || fail "no file with an update page"
+  start_gui "" "$exe"
+  for round in 1 2; do
+    before=$(window_ids '^Version 2\.0 is out$')
+    focus_window "$main_window"
+    keys alt+n
+    wait_new_window '^Version 2\.0 is out$' "$before"
+    if [ -n "${SCREENSHOT_DIR:-}" ] && [ "$round" = 1 ]; then
+      import -window "$NEW_WINDOW" "$SCREENSHOT_DIR/stub-update-available.png"
+    fi
+    keys Return
+    wait_windows '^Version 2\.0 is out$' 0
+  done
+  [ "$(wc -l <"$STUBTEST_DIR/requests")" -eq 2 ] || fail "requests: $(cat "$STUBTEST_DIR/requests")"
+  grep -qx "/updateinfo.txt Skerrow Wizard" "$STUBTEST_DIR/requests" || fail "requests: $(cat "$STUBTEST_DIR/requests")"
+  cancel_wizard
+  [ "$code" -eq 0 ] || fail "the stub ended with $code"
+  no_sanitizer_reports "$STUBTEST_DIR/stub.log"
   ;;
 
 *)
