@@ -90,9 +90,11 @@ UpdateFetch HttpUpdateSource::Fetch(std::string_view infoUrl) {
     const std::string agent(CStringTable::Current().ProgramName());
     curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    // A library too old to be told which protocols a redirect may lead to
+    // follows no redirect: the address itself is already a web address.
+    const bool webOnly = curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+                         curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, webOnly ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, m_limits.redirects);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, m_limits.connectMs);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, m_limits.totalMs);

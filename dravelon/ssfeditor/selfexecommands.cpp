@@ -100,7 +100,7 @@ void CSelfExeCommands::EditFile(const std::string& path) {
 
 CSelfExePreview::Hooks CSelfExeCommands::DefaultPreviewHooks() {
     CSelfExePreview::Hooks hooks;
-    hooks.chooseFile = SettingsFileDialogsFor(m_window).open;
+    hooks.chooseFile = m_document.Dialogs().open;
     hooks.stubSource = platform::ExecutablePath();
     QPointer<QWidget> window = m_window;
     // The main window is a modal dialog whose run would end if it were hidden:
@@ -124,20 +124,6 @@ CSelfExePreview::Hooks CSelfExeCommands::DefaultPreviewHooks() {
 }
 
 void CSelfExeCommands::PreviewSet() {
-    CSelfExePreview::Hooks hooks = DefaultPreviewHooks();
-    if (m_previewHooks) {
-        // Tests replace what they need and keep the rest.
-        if (m_previewHooks->chooseFile) {
-            hooks.chooseFile = m_previewHooks->chooseFile;
-        }
-        if (!m_previewHooks->stubSource.empty()) {
-            hooks.stubSource = m_previewHooks->stubSource;
-        }
-        hooks.tempDir = m_previewHooks->tempDir;
-        if (m_previewHooks->runAndWait) {
-            hooks.runAndWait = m_previewHooks->runAndWait;
-        }
-    }
-    CSelfExePreview preview(m_ui, std::move(hooks));
+    CSelfExePreview preview(m_ui, DefaultPreviewHooks());
     preview.Run();
 }

@@ -15,8 +15,7 @@ class UserInterface;
 // owned by `window`.
 class CSelfExeCommands {
 public:
-    // `dialogs` replaces the file dialogs where set (tests); `previewHooks`
-    // fills in what the preview needs beyond its defaults.
+    // `dialogs` replaces the file dialogs where set (tests).
     CSelfExeCommands(QWidget* window, UserInterface& ui, SettingsFileDialogs dialogs = {});
 
     CSelfExeDocument& Document() { return m_document; }
@@ -37,16 +36,12 @@ public:
     // Runs the editor on the document: true after OK.
     bool RunEditor();
 
-    // Replaces how the preview starts and waits (tests).
-    void SetPreviewHooks(CSelfExePreview::Hooks hooks) { m_previewHooks = std::move(hooks); }
-
 private:
     CSelfExePreview::Hooks DefaultPreviewHooks();
 
     QWidget* m_window;
     UserInterface& m_ui;
     CSelfExeDocument m_document;
-    std::optional<CSelfExePreview::Hooks> m_previewHooks;
 };
 
 // The program's open and save dialogs for settings files, owned by `window`.

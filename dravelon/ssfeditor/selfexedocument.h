@@ -27,6 +27,9 @@ public:
     CSelfExeSettings& Settings() { return m_settings; }
     const CSelfExeSettings& Settings() const { return m_settings; }
 
+    // The dialogs it asks with (Preview Set chooses its file with the same).
+    const SettingsFileDialogs& Dialogs() const { return m_dialogs; }
+
     // Every setting back to its default, the path emptied.
     void Reset() { m_settings.Reset(); }
 

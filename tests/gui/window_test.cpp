@@ -364,9 +364,11 @@ void WindowTest::ReadDiskRefusesWhatItMayNotCreate() {
     QVERIFY(!QFile::exists(QString::fromStdString(gone)));
     QVERIFY(window->isVisible());
 
-    // Without any drive there is nothing to read from.
-    m_system = std::make_unique<platform::TestDeviceSystem>();
-    auto empty = std::make_unique<CDravelonDlg>(m_settings, *m_system, nullptr, nullptr);
+    // Without any drive there is nothing to read from. A system of its own:
+    // the first window, still open, may refresh its lists from the old one
+    // while the message box waits.
+    platform::TestDeviceSystem emptySystem;
+    auto empty = std::make_unique<CDravelonDlg>(m_settings, emptySystem, nullptr, nullptr);
     empty->show();
     Control<CMyComboBox>(*empty, 1225)->setEditText(QString::fromStdString(m_dir->File("none.img")));
     BoxAnswerer boxes;
