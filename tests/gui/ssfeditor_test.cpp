@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -37,6 +38,7 @@ private slots:
     void OpenSetOfADamagedFileKeepsTheDocument();
     void SavingAsksBeforeReplacing();
     void PreviewFileIsPrivateAndGoneAfterwards();
+    void PreviewOfAFileThatCannotBeReadSaysWhy();
 };
 
 namespace {
@@ -565,6 +567,36 @@ void SsfEditorTest::PreviewFileIsPrivateAndGoneAfterwards() {
         QCOMPARE(boxes.Texts(),
                  starts ? QStringList()
                         : QStringList{QStringLiteral("Failed to start preview of Skerrow wizard.")});
+    }
+}
+
+void SsfEditorTest::PreviewOfAFileThatCannotBeReadSaysWhy() {
+    // The menu command asks with the document's own open dialog; a file that
+    // cannot be read is told and nothing is written or started.
+    TempDir dir;
+    std::ofstream(dir.File("newer.ssf"))
+        << "<?xml version=\"1.0\"?>\n<SELFEXESET version=\"005\"></SELFEXESET>";
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string oldTmp = tmp ? tmp : "";
+    const std::string privateTmp = dir.File("tmp");
+    std::filesystem::create_directory(privateTmp);
+    setenv("TMPDIR", privateTmp.c_str(), 1);
+    for (const char* file : {"newer.ssf", "missing.ssf"}) {
+        WidgetUserInterface ui;
+        CSelfExeCommands commands(nullptr, ui, Answering(dir.File(file), std::nullopt));
+        BoxAnswerer boxes;
+        commands.PreviewSet();
+        QVERIFY2(boxes.Texts().size() == 1, file);
+        QVERIFY2(boxes.Texts()[0].startsWith(QString::fromStdString(
+                     std::string(file) == "newer.ssf" ? "The file " + dir.File(file)
+                                                      : "Failed to open " + dir.File(file))),
+                 qPrintable(boxes.Texts()[0]));
+        QVERIFY(std::filesystem::is_empty(privateTmp));
+    }
+    if (tmp) {
+        setenv("TMPDIR", oldTmp.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
     }
 }
 
