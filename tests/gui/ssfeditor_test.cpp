@@ -33,6 +33,7 @@ private slots:
     void EveryPageReachesTheFileOnOkAndNotOnCancel();
     void UntouchedTextsKeepTheirBytes();
     void CheckBoxesEnableTheirControls();
+    void ControlsCarryTheirTooltips();
     void PicturesArePreviewedAsTheStubLoadsThem();
     void NewSetStartsFromTheDefaults();
     void OpenSetOfADamagedFileKeepsTheDocument();
@@ -358,6 +359,35 @@ void SsfEditorTest::CheckBoxesEnableTheirControls() {
     QVERIFY(!Control<QWidget>(floppy, 1054).isEnabled());
     QCOMPARE(editor.windowTitle(), QStringLiteral("Skerrow Settings"));
     QCOMPARE(editor.Pages().size(), std::size_t(10));
+}
+
+void SsfEditorTest::ControlsCarryTheirTooltips() {
+    struct Case {
+        int page;
+        int control;
+        const char* part;
+    };
+    const Case cases[] = {
+        {158, 1219, "scaled to a height of 296 pixels"},
+        {158, 1175, "The text logical drives are listed with."},
+        {247, 1150, "#CREATIONDATE# ("},
+        {167, 1033, "Enter plain text accompanied with tags"},
+        {167, 1022, "\"1.27.162.0\""},
+        {167, 1041, "URL containing the version information."},
+        {151, 1021, "scaled to 170x118 pixels"},
+        {165, 1228, "choose requireAdministrator"},
+        {161, 1047, "Session related actions"},
+        {228, 1053, "display the size of floppy disks"},
+    };
+    CSelfExeSettings settings;
+    CSelfExeSettingsDlg editor(settings);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    for (const Case& c : cases) {
+        const QString tip = Control<QWidget>(Page(editor, c.page), c.control).toolTip();
+        QVERIFY2(tip.simplified().contains(QString::fromUtf8(c.part)),
+                 qPrintable(QString::number(c.control) + ": " + tip));
+    }
 }
 
 void SsfEditorTest::PicturesArePreviewedAsTheStubLoadsThem() {
