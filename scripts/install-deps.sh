@@ -14,6 +14,8 @@ packages=(
   # the stub: GTK 3 (with GLib and GIO); the static archives it links come with
   # the packages above and libstdc++'s with build-essential
   libgtk-3-dev
+  # the stub's update check: an HTTP GET through libcurl
+  libcurl4-openssl-dev
   # the desktop's disk service is reached over D-Bus with GIO (GLib)
   libglib2.0-dev
   # tests and benchmarks

@@ -21,6 +21,12 @@
 #                         from a loopback server and the feedback form; taken by the
 #                         test build's web_pictures (WEB_PICTURES names another),
 #                         skipped when it has not been built
+#   ssfeditor-[1-10].png  the wizard settings editor's ten pages, and ssfeditor-large-[1-10].png
+#                         with a larger font; taken by the test build's ssfeditor_pictures
+#                         (EDITOR_PICTURES names another), skipped when it has not been built
+#   stub-update-available.png  the stub's update-available dialog, from the update-check
+#                         run of tests/skerrow/stub-e2e.sh on the test build (skipped
+#                         without it)
 # Needs root (a loop disk to list and read, and a user without disk access for
 # the notice). Builds the release preset first unless PROGRAM names a program.
 #   sudo scripts/screenshots.sh [OUTPUT-FOLDER]
@@ -188,4 +194,28 @@ if [[ -x $web_pictures ]]; then
   done
 else
   echo "no $web_pictures: build the test preset's web_pictures for the version history and the feedback form" >&2
+fi
+
+# The wizard settings editor's pages, from the test build's picture program.
+editor_pictures=${EDITOR_PICTURES:-build/test/tests/gui/ssfeditor_pictures}
+if [[ -x $editor_pictures ]]; then
+  export LSAN_OPTIONS=suppressions=$PWD/tests/gui/lsan.supp
+  QT_QPA_PLATFORM=xcb "$editor_pictures" "$out"
+  mkdir -p "$work/editor-large"
+  QT_QPA_PLATFORM=xcb QT_FONT_DPI=144 "$editor_pictures" "$work/editor-large" >/dev/null
+  for n in $(seq 10); do
+    mv "$work/editor-large/ssfeditor-$n.png" "$out/ssfeditor-large-$n.png"
+    echo "$out/ssfeditor-large-$n.png"
+  done
+else
+  echo "no $editor_pictures: build the test preset's ssfeditor_pictures for the editor's pages" >&2
+fi
+
+# The stub's update-available dialog, shown by a run of the stub against an
+# update server on the loopback interface.
+if [[ -x build/test/tests/skerrow/makepreviewstub && -x build/test/dravelon/dravelon ]]; then
+  SCREENSHOT_DIR=$out tests/skerrow/stub-e2e.sh update-check "$PWD/build/test" >/dev/null &&
+    echo "$out/stub-update-available.png"
+else
+  echo "no test build of the stub: build the test preset's dravelon and makepreviewstub for the update dialog" >&2
 fi

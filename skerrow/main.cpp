@@ -17,6 +17,7 @@
 #include "skerrow/endsound.h"
 #include "skerrow/executionlevel.h"
 #include "skerrow/gtkuserinterface.h"
+#include "skerrow/httpupdatesource.h"
 #include "skerrow/systemsession.h"
 #include "skerrow/wizardwindow.h"
 #include "term/terminaluserinterface.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     SystemSession session;
+    HttpUpdateSource updates;
     platform::LinuxDeviceSystem system;
     if (!graphical) {
         checker.PublishOwnWindow();
@@ -110,12 +112,12 @@ int main(int argc, char** argv) {
         if (!platform::MayOpenDiskDevices()) {
             agent = std::make_unique<platform::TerminalAuthenticationAgent>();
         }
-        TerminalWizard wizard(TerminalStreams::Standard(), image, system, session);
+        TerminalWizard wizard(TerminalStreams::Standard(), image, system, session, updates);
         return wizard.Run();
     }
     GtkUserInterface windowUi(image.Settings().PRODUCTNAME);
     EndSoundPlayer sounds;
-    WizardWindow window(image, system, session, windowUi, sounds, &checker);
+    WizardWindow window(image, system, session, windowUi, sounds, updates, &checker);
     checker.PublishOwnWindow();
     return window.Run();
 }

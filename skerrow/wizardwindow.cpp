@@ -12,6 +12,7 @@
 #include "skerrow/gtkuserinterface.h"
 #include "skerrow/picturesurface.h"
 #include "skerrow/progressdialog.h"
+#include "skerrow/updatedialog.h"
 #include "skerrow/wizardpages.h"
 
 #include <glib-unix.h>
@@ -34,8 +35,9 @@ std::string Mnemonic(int number) {
 } // namespace
 
 WizardWindow::WizardWindow(CImageFile& image, platform::DeviceSystem& system, SessionControl& session,
-                           GtkUserInterface& ui, EndSoundPlayer& sounds, CInstanceChecker* checker)
-    : m_image(image), m_session(session), m_ui(ui), m_sounds(sounds), m_checker(checker),
+                           GtkUserInterface& ui, EndSoundPlayer& sounds, UpdateSource& updates,
+                           CInstanceChecker* checker)
+    : m_image(image), m_session(session), m_ui(ui), m_sounds(sounds), m_updates(updates), m_checker(checker),
       m_wizard(image.Settings(), IsPreviewImage(image)), m_drives(system) {
     BuildFrame();
     BuildPages();
@@ -49,7 +51,8 @@ WizardWindow::WizardWindow(CImageFile& image, platform::DeviceSystem& system, Se
 }
 
 WizardWindow::~WizardWindow() {
-    for (guint source : {m_monitorWatch, m_handOverWatch, m_refillTimer, m_opaqueTimer, m_firstFill}) {
+    for (guint source :
+         {m_monitorWatch, m_handOverWatch, m_refillTimer, m_opaqueTimer, m_firstFill, m_updateWatch}) {
         if (source != 0) {
             g_source_remove(source);
         }
@@ -285,10 +288,16 @@ void WizardWindow::Step(StubStep step) {
             return;
         case StubStep::CheckForUpdates:
             UpdateButtons();
-            // The check itself comes later; until then the page says so and
-            // lets the user go on.
-            m_ui.ShowMessage(UiTextNumber(kMsgNoUpdateCheck), MessageIcon::Information);
-            step = m_wizard.PageDone(PageResult::Next);
+            if (m_updateThread.Ready()) {
+                // The buttons stay disabled until the worker's answer is in.
+                StartUpdateCheck();
+                return;
+            }
+            {
+                const UpdateOutcome outcome = RunUpdateCheck(m_updates, m_image.Settings());
+                ShowUpdateOutcome(outcome);
+                step = m_wizard.PageDone(outcome.page);
+            }
             break;
         case StubStep::WriteImage: {
             UpdateButtons();
@@ -342,6 +351,34 @@ void WizardWindow::ShowDriveList() {
         gtk_combo_box_popup(GTK_COMBO_BOX(m_driveCombo));
     }
     m_fillingCombo = false;
+}
+
+void WizardWindow::StartUpdateCheck() {
+    m_updateThread.Start(m_updates, m_image.Settings());
+    m_updateWatch = g_unix_fd_add(m_updateThread.Descriptor(), G_IO_IN, OnUpdateChecked, this);
+}
+
+gboolean WizardWindow::OnUpdateChecked(gint, GIOCondition, gpointer self) {
+    auto* window = static_cast<WizardWindow*>(self);
+    window->m_updateWatch = 0;
+    const UpdateOutcome outcome = window->m_updateThread.Finish();
+    window->ShowUpdateOutcome(outcome);
+    window->Step(window->m_wizard.PageDone(outcome.page));
+    return G_SOURCE_REMOVE;
+}
+
+void WizardWindow::ShowUpdateOutcome(const UpdateOutcome& outcome) {
+    switch (outcome.kind) {
+    case UpdateOutcome::Kind::Failed:
+        m_ui.ShowMessage(outcome.message, MessageIcon::Error);
+        break;
+    case UpdateOutcome::Kind::NoUpdate:
+        m_ui.ShowMessage(outcome.message, MessageIcon::Information);
+        break;
+    case UpdateOutcome::Kind::Available:
+        ShowUpdateAvailable(GTK_WINDOW(m_window), outcome.offer);
+        break;
+    }
 }
 
 void WizardWindow::Cancel() {

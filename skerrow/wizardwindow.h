@@ -4,6 +4,7 @@
 #include "core/wizard/stubdrivelist.h"
 #include "core/wizard/stubwizard.h"
 #include "platform/linux/devicemonitor.h"
+#include "skerrow/updatecheckthread.h"
 
 #include <gtk/gtk.h>
 #include <optional>
@@ -15,6 +16,7 @@ class CInstanceChecker;
 class EndSoundPlayer;
 class GtkUserInterface;
 class SessionControl;
+class UpdateSource;
 
 // The stub's wizard window: the pages of the settings in a stack, the strip
 // with the product name, Back, Next (Create) and Cancel, and the menu with the
@@ -25,7 +27,8 @@ public:
     // `checker`, when given, has published this window: a second start of the
     // stub brings it to the front.
     WizardWindow(CImageFile& image, platform::DeviceSystem& system, SessionControl& session,
-                 GtkUserInterface& ui, EndSoundPlayer& sounds, CInstanceChecker* checker);
+                 GtkUserInterface& ui, EndSoundPlayer& sounds, UpdateSource& updates,
+                 CInstanceChecker* checker);
     ~WizardWindow();
     WizardWindow(const WizardWindow&) = delete;
     WizardWindow& operator=(const WizardWindow&) = delete;
@@ -51,6 +54,8 @@ private:
     void FillDriveList();
     void ShowDriveList();
     void Cancel();
+    void StartUpdateCheck();
+    void ShowUpdateOutcome(const UpdateOutcome& outcome);
     void End(int exitCode);
 
     static void OnBack(GtkWidget*, gpointer self);
@@ -68,11 +73,14 @@ private:
     static gboolean OnHandOver(gint fd, GIOCondition, gpointer self);
     static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
     static gboolean OnMoveRest(gpointer self);
+    static gboolean OnUpdateChecked(gint fd, GIOCondition, gpointer self);
 
     CImageFile& m_image;
     SessionControl& m_session;
     GtkUserInterface& m_ui;
     EndSoundPlayer& m_sounds;
+    UpdateSource& m_updates;
+    UpdateCheckThread m_updateThread;
     CInstanceChecker* m_checker;
     CStubWizard m_wizard;
     CStubDriveList m_drives;
@@ -97,6 +105,7 @@ private:
     guint m_refillTimer = 0;
     guint m_opaqueTimer = 0;
     guint m_firstFill = 0;
+    guint m_updateWatch = 0;
     std::optional<std::pair<int, int>> m_position; // where the window was last placed
     bool m_refillPending = false;                  // a refill waits for the work under way to end
     bool m_fillingCombo = false;

@@ -8,6 +8,7 @@
 #include "core/wizard/stubimage.h"
 #include "core/wizard/stubmessages.h"
 #include "core/wizard/stubwritestep.h"
+#include "core/wizard/updatecheck.h"
 #include "platform/interrupt.h"
 #include "platform/terminal.h"
 
@@ -29,8 +30,8 @@ std::string Mark(bool on) {
 } // namespace
 
 TerminalWizard::TerminalWizard(TerminalStreams streams, CImageFile& image, platform::DeviceSystem& system,
-                               SessionControl& session)
-    : m_streams(streams), m_ui(std::move(streams)), m_image(image), m_session(session),
+                               SessionControl& session, UpdateSource& updates)
+    : m_streams(streams), m_ui(std::move(streams)), m_image(image), m_session(session), m_updates(updates),
       m_wizard(image.Settings(), IsPreviewImage(image)), m_drives(system) {}
 
 std::size_t TerminalWizard::Width() const {
@@ -213,10 +214,7 @@ std::optional<int> TerminalWizard::Step(StubStep step) {
             ShowPage();
             return std::nullopt;
         case StubStep::CheckForUpdates:
-            // The check itself comes later; until then the page says so and
-            // lets the user go on.
-            m_ui.ShowMessage(UiTextNumber(kMsgNoUpdateCheck), MessageIcon::Information);
-            step = m_wizard.PageDone(PageResult::Next);
+            step = m_wizard.PageDone(CheckForUpdates());
             break;
         case StubStep::WriteImage: {
             const bool written = RunStubWriteStep(m_ui, m_image, m_drives,
@@ -243,6 +241,35 @@ std::optional<int> TerminalWizard::Cancel() {
         return 0;
     }
     return std::nullopt;
+}
+
+PageResult TerminalWizard::CheckForUpdates() {
+    // The terminal has nothing else to do meanwhile: the check runs here, within
+    // the source's time limits.
+    const UpdateOutcome outcome = RunUpdateCheck(m_updates, m_image.Settings());
+    switch (outcome.kind) {
+    case UpdateOutcome::Kind::Failed:
+        m_ui.ShowMessage(outcome.message, MessageIcon::Error);
+        break;
+    case UpdateOutcome::Kind::NoUpdate:
+        m_ui.ShowMessage(outcome.message, MessageIcon::Information);
+        break;
+    case UpdateOutcome::Kind::Available: {
+        const UpdateOffer& offer = outcome.offer;
+        const std::size_t width = Width();
+        std::string out = "\n" + std::string(width, '-') + "\n";
+        out += (offer.title.empty() ? UiTextNumber(kLabelUpdateAvailable) : offer.title) + "\n\n";
+        out += Wrap(offer.information, width) + "\n";
+        if (!offer.linkAddress.empty()) {
+            out += (offer.linkText.empty() ? UiTextNumber(kLabelDownload) : offer.linkText) + ": " +
+                   offer.linkAddress + "\n";
+        }
+        out += std::string(width, '-') + "\n";
+        Write(out);
+        break;
+    }
+    }
+    return outcome.page;
 }
 
 void TerminalWizard::ShowAbout() {

@@ -10,6 +10,7 @@
 
 class CImageFile;
 class SessionControl;
+class UpdateSource;
 
 namespace platform {
 class DeviceSystem;
@@ -23,8 +24,9 @@ class DeviceSystem;
 class TerminalWizard {
 public:
     // `image` holds the facts and settings read at start-up.
+    // `updates` answers the update page's check.
     TerminalWizard(TerminalStreams streams, CImageFile& image, platform::DeviceSystem& system,
-                   SessionControl& session);
+                   SessionControl& session, UpdateSource& updates);
 
     // Runs the wizard until it ends; returns the exit code the stub ends with
     // (0 after Cancel or when the input ends, the post action's otherwise).
@@ -47,6 +49,7 @@ private:
     std::optional<int> AskForChoice(const std::vector<Choice>& choices);
     std::optional<int> Cancel();
     void ShowAbout();
+    PageResult CheckForUpdates();
     void Write(const std::string& text);
     std::size_t Width() const;
 
@@ -54,6 +57,7 @@ private:
     TerminalUserInterface m_ui;
     CImageFile& m_image;
     SessionControl& m_session;
+    UpdateSource& m_updates;
     CStubWizard m_wizard;
     CStubDriveList m_drives;
 };

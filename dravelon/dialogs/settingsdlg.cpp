@@ -3,6 +3,7 @@
 
 #include "dravelon/dialogs/settingsapplicationdlg.h"
 #include "dravelon/dialogs/settingsassociationpage.h"
+#include "dravelon/dialogs/settingsbanner.h"
 #include "dravelon/dialogs/settingscompressiondlg.h"
 #include "dravelon/dialogs/settingsconfirmationdlg.h"
 #include "dravelon/dialogs/settingsdiskaccessdlg.h"
@@ -21,17 +22,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QFont SizedFont(const QFont& base, int pixels, bool bold) {
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-} // namespace
-
 CSettingsDlg::CSettingsDlg(const CSettings& settings, QWidget* parent)
     : CMyDialog(parent), m_result(settings) {
     setObjectName(ControlName(225));
@@ -43,32 +33,9 @@ CSettingsDlg::CSettingsDlg(const CSettings& settings, QWidget* parent)
     // The tree is as wide as its longest nested caption; the page gets the rest.
     m_tree->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("File Association")) + 60);
 
-    auto* banner = new QFrame(this);
-    banner->setObjectName(QStringLiteral("Banner"));
-    // At least the usual height; a description that wraps makes it taller.
-    banner->setMinimumHeight(kBannerHeight);
-    banner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    banner->setAutoFillBackground(true);
-    QPalette palette = banner->palette();
-    palette.setColor(QPalette::Window, QColor(0x60, 0x60, 0x80));
-    palette.setColor(QPalette::WindowText, Qt::white);
-    banner->setPalette(palette);
-    banner->setFrameShape(QFrame::Box);
-    banner->setFrameShadow(QFrame::Sunken);
-    m_title = new QLabel(banner);
-    m_title->setObjectName(QStringLiteral("BannerTitle"));
-    m_title->setFont(SizedFont(font(), 13, true));
-    m_title->setWordWrap(true);
-    m_description = new QLabel(banner);
-    m_description->setObjectName(QStringLiteral("BannerDescription"));
-    m_description->setFont(SizedFont(font(), 12, false));
-    m_description->setWordWrap(true);
-    auto* bannerLayout = new QVBoxLayout(banner);
-    bannerLayout->setContentsMargins(8, 4, 8, 4);
-    bannerLayout->setSpacing(2);
-    bannerLayout->addWidget(m_title);
-    bannerLayout->addWidget(m_description);
-    bannerLayout->addStretch(1);
+    const SettingsBanner banner(this);
+    m_title = banner.title;
+    m_description = banner.description;
 
     m_stack = Numbered(new QStackedWidget(this), 1058);
 
@@ -80,7 +47,7 @@ CSettingsDlg::CSettingsDlg(const CSettings& settings, QWidget* parent)
 
     auto* right = new QVBoxLayout;
     right->setSpacing(3);
-    right->addWidget(banner);
+    right->addWidget(banner.frame);
     right->addWidget(m_stack, 1);
     auto* top = new QHBoxLayout;
     top->addWidget(m_tree);

@@ -12,6 +12,7 @@
 #include "dravelon/dialogs/diskinfophysicaldlg.h"
 #include "dravelon/settings/filehistory.h"
 #include "dravelon/settings/placementstore.h"
+#include "dravelon/ssfeditor/selfexecommands.h"
 #include "dravelon/ui/controlid.h"
 #include "dravelon/ui/instancewatcher.h"
 #include "dravelon/ui/mybutton.h"
@@ -95,9 +96,10 @@ CDravelonDlg::CDravelonDlg(CSettings& settings, platform::DeviceSystem& system, 
                                                [this](Operation& operation, const OperationOptions& options) {
                                                    return RunOperation(operation, options);
                                                });
-    m_commands = std::make_unique<CMenuCommands>(
-        CMenuCommands::Window{this, m_ui, m_settings, m_system, *m_actions, m_lists,
-                              [this] { SettingsChanged(); }, [this] { return ChooseSettingsFile(); }});
+    m_selfExe = std::make_unique<CSelfExeCommands>(this, m_ui);
+    m_commands = std::make_unique<CMenuCommands>(CMenuCommands::Window{
+        this, m_ui, m_settings, m_system, *m_actions, m_lists, [this] { SettingsChanged(); },
+        [this] { return ChooseSettingsFile(); }, m_selfExe.get()});
     m_ui.SetBadSectorsView([this](const BadSectorList& list) {
         CBadSectorsDlg dialog(list, this);
         dialog.exec();
@@ -409,7 +411,10 @@ bool CDravelonDlg::HandInPath(const std::string& path, PathSource source) {
         return false;
     }
     if (IsSettingsFilePath(path)) {
-        m_ui.ShowMessage(UiTextNumber(kMsgSettingsEditorMissing, path), MessageIcon::Information);
+        m_busy = true;
+        m_selfExe->EditFile(path);
+        m_busy = false;
+        CatchUp();
         return source == PathSource::CommandLine;
     }
     if (source == PathSource::Drop && platform::IsFolder(path)) {

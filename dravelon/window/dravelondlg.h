@@ -20,6 +20,7 @@ class CImageInfoGroup;
 class CInstanceChecker;
 class CInstanceWatcher;
 class CMenuCommands;
+class CSelfExeCommands;
 class CMyButton;
 class CMyComboBox;
 class CMyComboBoxEx;
@@ -128,6 +129,7 @@ private:
     CEndSound* m_sound;
     WidgetUserInterface m_ui;
     std::unique_ptr<CDiskActions> m_actions;
+    std::unique_ptr<CSelfExeCommands> m_selfExe;
     std::unique_ptr<CMenuCommands> m_commands;
     CInstanceWatcher* m_watcher = nullptr;
     std::unique_ptr<platform::DeviceMonitor> m_monitor;

@@ -12,6 +12,7 @@
 #include "dravelon/dialogs/settingsdlg.h"
 #include "dravelon/settings/settingsstore.h"
 #include "dravelon/web/webcommands.h"
+#include "dravelon/ssfeditor/selfexecommands.h"
 #include "dravelon/window/diskactions.h"
 #include "dravelon/window/imagefiledialogs.h"
 #include "dravelon/window/mainmenu.h"
@@ -41,6 +42,9 @@ enum Command {
     kOnlineSupport = 32786,
     kFeedback = 32777,
     kAbout = 57664,
+    kNewSet = 32782,
+    kOpenSet = 32783,
+    kPreviewSet = 32784,
 };
 
 constexpr const char* kDocumentationFile = "Documentation/index.html";
@@ -109,6 +113,19 @@ void CMenuCommands::Run(int id, const QString& name) {
         return;
     case kAbout:
         About();
+        return;
+    case kNewSet:
+    case kOpenSet:
+    case kPreviewSet:
+        if (m_window.selfExe == nullptr) {
+            NotAvailable(name);
+        } else if (id == kNewSet) {
+            m_window.selfExe->NewSet();
+        } else if (id == kOpenSet) {
+            m_window.selfExe->OpenSet();
+        } else {
+            m_window.selfExe->PreviewSet();
+        }
         return;
     default:
         NotAvailable(name);

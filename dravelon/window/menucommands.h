@@ -10,6 +10,7 @@
 #include <string>
 
 class CDiskActions;
+class CSelfExeCommands;
 class CSettings;
 class QWidget;
 class UserInterface;
@@ -33,6 +34,9 @@ public:
         std::function<void()> settingsChanged;
         // Asks for a wizard settings file for a self-extracting image; none when cancelled.
         std::function<std::optional<std::string>()> chooseSettingsFile;
+        // The Skerrow menu's settings document and its editor; null: the
+        // commands are not available.
+        CSelfExeCommands* selfExe = nullptr;
     };
 
     explicit CMenuCommands(Window window) : m_window(std::move(window)) {}

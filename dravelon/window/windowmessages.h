@@ -9,6 +9,5 @@ inline constexpr int kMsgNotAvailableYet = 4561;    // "\"%s\" is not available 
 inline constexpr int kMsgNotAnImageFile = 4562;     // "%s is not an image file: ..."
 inline constexpr int kMsgNoDisplay = 4563;          // no display to open the window on
 inline constexpr int kMsgDisplayUnreachable = 4564; // the display named cannot be reached
-inline constexpr int kMsgSettingsEditorMissing = 4565;
-inline constexpr int kMsgFolderNotImage = 4566; // "%s is a folder, not an image file."
+inline constexpr int kMsgFolderNotImage = 4566;     // "%s is a folder, not an image file."
 inline constexpr int kMsgNoDriveToChoose = 4567;

@@ -7,6 +7,19 @@
 
 namespace {
 
+// The help of the wizard settings editor's heading and text fields: the tags
+// an image text may hold, each with an example of its value.
+constexpr const char* kTagHelp =
+    "Enter plain text accompanied with tags that will be expanded at runtime. The available tags are "
+    "displayed below along with an expanded example value.\n"
+    "#COMPRESSIONALGORITHM# (bzip2)\n#COMPRESSEDSIZE# (412 MB)\n#COMPRESSIONRATIO# (2.41:1)\n"
+    "#DESCRIPTION# (Rescue stick)\n#UNCOMPRESSEDSIZE# (1.91 GB)\n#CREATIONDATE# (05/21/07)\n"
+    "#CREATIONTIME# (14:02:11)\n#DRIVETYPE# (Removable Disk)\n#BYTESPERSEC# (512)\n"
+    "#TOTALSECTORS# (4 000 000)\n#INTERFACETYPE# (USB)\n#MEDIATYPE# (Removable Media)\n"
+    "#VENDORNAME# (Kingston)\n#PRODUCTNAME# (DataTraveler)\n#PRODUCTREVISION# (1.00)\n"
+    "#SERIALNUMBER# (0012345)\n#USEDSECTORS# (3 998 208)\n#VOLUMENAME# (BACKUP)\n"
+    "#VOLUMESERIAL# (0x6A4F6D3A)\n#FREEDISKSPACE# (1.20 GB)\n#FILESYSTEM# (FAT32)";
+
 constexpr SharedMessageNumber kShared[] = {
     // Disk access and boot disk.
     {Msg::DmfUnsupported, 104,
@@ -209,6 +222,7 @@ constexpr SharedMessageNumber kShared[] = {
 };
 
 constexpr OwnMessage kOwn[] = {
+
     // Start-up, the main window and its dialogs (main program only).
     {179, "Failed to open '%s'. Please check your installation."},
     {191,
@@ -244,7 +258,6 @@ constexpr OwnMessage kOwn[] = {
      "Dravelon cannot open its window: no display was found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
      "Start it from a desktop session, or use its command line (dravelon --help)."},
     {4564, "Dravelon cannot open its window: the display %s cannot be reached."},
-    {4565, "%s is a settings file; the settings file editor is not available in this version yet."},
     {4566, "%s is a folder, not an image file."},
     {4567,
      "There is no disk drive to choose. Only the drives you may open are listed: see the settings, or start "
@@ -326,6 +339,41 @@ constexpr OwnMessage kOwn[] = {
     {4859, "The server %s redirected the request too many times."},
     {4860, "Failed to reach the server %s: %s"},
     {4861, "The version history could not be retrieved: the server %s answered with status %d."},
+
+    // The wizard settings editor and its preview.
+    {4900, "Failed to get name for temporary path on system."},
+    {4901, "Failed to start preview of Skerrow wizard."},
+    {1020, "Product name."},
+    {1021,
+     "Location of the picture to use. The picture will be scaled to 170x118 pixels. Leave this box empty "
+     "to use the built-in default. PNG pictures with alpha channels are also supported."},
+    {1022, "The version of this image file in x.x.x.x format, i.e. \"1.0\", \"1.27.162.0\"."},
+    {1023, "Text to be displayed for clickable web link."},
+    {1024, "Release date for product."},
+    {1025, "Product version."},
+    {1026, "URL for clickable web link."},
+    {1027, "If the window should be displayed in the wizard."},
+    {1030, "Title for window."},
+    {1039, "Force a connection to the server to be established. This will ensure that users are always "
+           "installing the latest version available since the wizard will not continue if it cannot download "
+           "the update information from the server."},
+    {1041, "URL containing the version information. This URL can point directly to a text file or a CGI "
+           "script. See the documentation for more information on how to create the file on the web server "
+           "containing the version information."},
+    {1047, "Session related actions to perform after the disk drive has been created."},
+    {1048, "If a custom picture should be used instead of the built-in default."},
+    {1055, "If a dialog should be displayed when a disk drive is successfully created."},
+    {1219,
+     "Location of the picture to use. The picture will be scaled to a height of 296 pixels. The width can "
+     "be anything from 1 to 507 pixels. If the picture is wider than 200 pixels it will be used as a "
+     "background for the text. PNG pictures with alpha channels are also supported."},
+    {1228, "The execution level used when the wizard starts. Choose asInvoker if you only want the user to "
+           "work with floppy drives or choose requireAdministrator to let the user work with all drive "
+           "types."},
+    {1032, kTagHelp},
+    {1033, kTagHelp},
+    {1150, kTagHelp},
+    {1153, kTagHelp},
 
     // Command line (main program only).
     {4531, "%s does not name a disk drive.\nGive its device path (for example /dev/sdb) or its number (for "

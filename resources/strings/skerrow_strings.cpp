@@ -162,8 +162,6 @@ constexpr OwnMessage kOwn[] = {
     {4604, "This will exit the Skerrow. Do you want to continue?"},
     {4605, "%s was successfully created."},
     {4606, "There is no disk drive to write the image file to."},
-    {4607, "Checking for updates is not available in this version of the Skerrow wizard. It goes on without "
-           "checking."},
     {4608, "The system could not be restarted: %s"},
     {4609, "The session could not be ended: %s"},
     {4610, "The system could not be powered off: %s"},
@@ -177,6 +175,11 @@ constexpr OwnMessage kOwn[] = {
     {4617, "The wizard did not get administrator rights: they were refused, or pkexec could not ask for "
            "them. It cannot write this image without them."},
     {4618, "%s could not be started: %s"},
+    {4619, "There are no updates available!"},
+    {4620, "Failed to query status code for http request."},
+    {4621, "The update information at %s names no latest version."},
+    {4622, "The server answered with status %d."},
+    {4623, "%s is not a web address the wizard can ask for updates."},
 
     // Labels of the wizard's controls.
     {4700, "< &Back"},
@@ -198,6 +201,9 @@ constexpr OwnMessage kOwn[] = {
     {4716, "Speed:"},
     {4717, "Time:"},
     {4718, "Menu"},
+    {4719, "Update Available"},
+    {4720, "Information"},
+    {4721, "Download New Version"},
 };
 
 constexpr auto kEntries = ComposeStringTable(kShared, kOwn);

@@ -216,7 +216,6 @@ std::function<bool(QWidget&)> MenusTest::OpenFile(const std::string& path) {
 
 void MenusTest::EveryCommandOpensItsDialogOrSaysWhy() {
     auto window = NewWindow();
-    const QString notYet = QStringLiteral("\"%1\" is not available in this version yet.");
     // The commands that reach the maker's site, on a machine without a network.
     const QString offline = QStringLiteral("You need to be connected to the internet for this to work.");
     SetConnectionTest([] { return false; });
@@ -232,9 +231,9 @@ void MenusTest::EveryCommandOpensItsDialogOrSaysWhy() {
         {32789, "QFileDialog", ""},
         {32794, "", "Failed to open '"},
         {32775, "CSettingsDlg", ""},
-        {32782, "", notYet.arg("New Set")},
-        {32783, "", notYet.arg("Open Set")},
-        {32784, "", notYet.arg("Preview Set")},
+        {32782, "CSelfExeSettingsDlg", ""},
+        {32783, "QFileDialog", ""},
+        {32784, "QFileDialog", ""},
         {32790, "", "No USB Flash Drives were found on the system."},
         {32781, "CDiskEraseSurfaceDlg", ""},
         {32792, "", "No CD/DVD Drives were found on the system."},

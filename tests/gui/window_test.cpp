@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on the offscreen platform, over played drives: the controls
 // are found by their numbers and used as a user uses them.
+#include "core/settings/selfexesettings.h"
 #include "core/settings/settings.h"
 #include "dravelon/bootwizard/bootdiskwizarddlg.h"
 #include "dravelon/cli/runcommandline.h"
@@ -363,9 +364,11 @@ void WindowTest::ReadDiskRefusesWhatItMayNotCreate() {
     QVERIFY(!QFile::exists(QString::fromStdString(gone)));
     QVERIFY(window->isVisible());
 
-    // Without any drive there is nothing to read from.
-    m_system = std::make_unique<platform::TestDeviceSystem>();
-    auto empty = std::make_unique<CDravelonDlg>(m_settings, *m_system, nullptr, nullptr);
+    // Without any drive there is nothing to read from. A system of its own:
+    // the first window, still open, may refresh its lists from the old one
+    // while the message box waits.
+    platform::TestDeviceSystem emptySystem;
+    auto empty = std::make_unique<CDravelonDlg>(m_settings, emptySystem, nullptr, nullptr);
     empty->show();
     Control<CMyComboBox>(*empty, 1225)->setEditText(QString::fromStdString(m_dir->File("none.img")));
     BoxAnswerer boxes;
@@ -524,12 +527,53 @@ void WindowTest::AHandedInPathIsShownInTheWritePanel() {
     QCOMPARE(Text(*window, 1081), QStringLiteral("544 256 bytes"));
     QCOMPARE(Text(*window, 1099), QStringLiteral("No"));
 
-    // A settings file: its editor is not there yet; from the command line the
-    // program then ends, from a drop the window stays.
-    BoxAnswerer boxes;
-    QVERIFY(window->HandInPath("/tmp/wizard.ssf", CDravelonDlg::PathSource::CommandLine));
-    QVERIFY(!window->HandInPath("/tmp/wizard.ssf", CDravelonDlg::PathSource::Drop));
-    QCOMPARE(boxes.Texts().size(), 2);
+    // A settings file goes to the wizard settings editor, not to the Write
+    // panel. One that cannot be read is told and opens no editor; from the
+    // command line the program then ends, from a drop the window stays.
+    const std::string missing = m_dir->File("missing.ssf");
+    {
+        BoxAnswerer boxes;
+        QStringList opened;
+        boxes.dialogs = [&](QWidget& dialog) {
+            opened << QString::fromUtf8(dialog.metaObject()->className());
+            static_cast<QDialog&>(dialog).reject();
+            return true;
+        };
+        QVERIFY(window->HandInPath(missing, CDravelonDlg::PathSource::CommandLine));
+        QVERIFY(!window->HandInPath(missing, CDravelonDlg::PathSource::Drop));
+        QCOMPARE(boxes.Texts().size(), 2);
+        for (const QString& text : boxes.Texts()) {
+            QVERIFY2(text.startsWith(QString::fromStdString("Failed to open " + missing + ".")),
+                     qPrintable(text));
+        }
+        QVERIFY(opened.isEmpty());
+    }
+    // A readable one is edited, and saved where it was when the editor ends
+    // with OK.
+    CSelfExeSettings dropped;
+    dropped.FilePath = m_dir->File("dropped.ssf");
+    dropped.PRODUCTNAME = "Dropped";
+    CErrorInfo error;
+    QCOMPARE(dropped.WriteSettingsFile(error), 0);
+    for (const auto source : {CDravelonDlg::PathSource::Drop, CDravelonDlg::PathSource::SecondStart}) {
+        BoxAnswerer boxes;
+        QString caption;
+        boxes.dialogs = [&](QWidget& dialog) {
+            caption = dialog.windowTitle();
+            auto* about = dialog.findChild<QWidget*>(ControlName(151));
+            auto* name = FindControl<QLineEdit>(*about, 1020);
+            name->setText(name->text() + QStringLiteral(" and edited"));
+            QTest::mouseClick(FindControl<QPushButton>(dialog, 1), Qt::LeftButton);
+            return true;
+        };
+        QVERIFY(!window->HandInPath(dropped.FilePath, source));
+        QCOMPARE(caption, QString::fromStdString("Skerrow Settings - " + dropped.FilePath));
+        QVERIFY(boxes.Texts().isEmpty());
+    }
+    CSelfExeSettings saved;
+    saved.FilePath = dropped.FilePath;
+    QCOMPARE(saved.ReadSettingsFile(false, error), 0);
+    QCOMPARE(saved.PRODUCTNAME, std::string("Dropped and edited and edited"));
     QCOMPARE(Control<CMyComboBox>(*window, 1226)->currentText(), QString::fromStdString(image));
 }
 
@@ -781,11 +825,18 @@ void WindowTest::TheMenuHasEveryCommand() {
     QCOMPARE(separatorsAfter("&Skerrow"), QStringList{"&Open Set..."});
     QCOMPARE(separatorsAfter("&Help"), QStringList{"&Feedback..."});
 
-    // A command whose feature is not in yet says so; its key reaches it too.
+    // A command's key reaches it: Ctrl+N opens the editor of a new set.
     {
         BoxAnswerer boxes;
+        QStringList opened;
+        boxes.dialogs = [&](QWidget& dialog) {
+            opened << QString::fromUtf8(dialog.metaObject()->className());
+            static_cast<QDialog&>(dialog).reject();
+            return true;
+        };
         QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
-        QCOMPARE(boxes.Texts(), QStringList{"\"New Set\" is not available in this version yet."});
+        QCOMPARE(opened, QStringList{"CSelfExeSettingsDlg"});
+        QVERIFY(boxes.Texts().isEmpty());
     }
     window->findChild<QAction*>(ControlName(kCommandExit))->trigger();
     QVERIFY(!window->isVisible());

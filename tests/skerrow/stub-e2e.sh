@@ -7,7 +7,7 @@
 #
 # usage: stub-e2e.sh <case> <build folder>
 # Cases: gui-write, gui-post-action, terminal-write, preview-never-writes, cut-file-refused,
-# minimal-environment, second-start, stub-copied-whole, installed-program.
+# minimal-environment, second-start, stub-copied-whole, installed-program, preview-set, update-check.
 set -uo pipefail
 case_name=$1
 build=$2
@@ -255,6 +255,141 @@ installed-program)
   code=$(run_terminal "" "$exe" "Your choice (1-3):=>3" "Do you want to continue? [y/N]=>y")
   [ "$code" -eq 0 ] || fail "the file made by the installed program: $(cat "$STUBTEST_DIR/terminal.log")"
   grep -q "contains a 8.00 MB image file" "$STUBTEST_DIR/terminal.log" || fail "$(cat "$STUBTEST_DIR/terminal.log")"
+  ;;
+
+preview-set)
+  # The main program's Preview Set: a chosen settings file's wizard runs as a
+  # process of its own from a private temporary folder while the main window
+  # waits hidden; afterwards the folder is gone and the window is back.
+  start_x
+  export XDG_CONFIG_HOME="$STUBTEST_DIR/config" TMPDIR="$STUBTEST_DIR/tmp"
+  mkdir -p "$XDG_CONFIG_HOME/Kelvane Software" "$TMPDIR"
+  printf '[Info]\nVersion=%s\n[Settings]\nApplication\\PlaySound=0\n' "$("$DRAVELON" --version | cut -d' ' -f2)" \
+    >"$XDG_CONFIG_HOME/Kelvane Software/Dravelon.ini"
+  ssf="$STUBTEST_DIR/shown.ssf"
+  # A welcome picture of a colour no theme has, to be found on the screen.
+  picture="$STUBTEST_DIR/welcome.png"
+  convert -size 60x296 xc:'#ff00ff' "$picture" || skip "ImageMagick's convert is missing"
+  # Administrator rights asked for: a preview never asks, as it cannot write.
+  cat >"$ssf" <<SSF
+<?xml version="1.0" encoding="UTF-8"?>
+<SELFEXESET version="004">
+<WINDOWS><CUSTOMPICTURE>1</CUSTOMPICTURE><PICTUREPATH>$picture</PICTUREPATH></WINDOWS>
+<WELCOMEWINDOW><DISPLAYWINDOW>1</DISPLAYWINDOW><WINDOWHEADING>Hello from the preview</WINDOWHEADING></WELCOMEWINDOW>
+<ABOUTBOX><PRODUCTNAME>Preview Product</PRODUCTNAME><WINDOWTITLE>About The Preview</WINDOWTITLE></ABOUTBOX>
+<OPTIONS><EXECUTIONLEVEL>2</EXECUTIONLEVEL></OPTIONS>
+</SELFEXESET>
+SSF
+  "$DRAVELON" >"$STUBTEST_DIR/app.log" 2>&1 &
+  app=$!
+  STUBTEST_PIDS+=("$app")
+  wait_new_window '^Dravelon$' "" 60
+  dravelon_window=$NEW_WINDOW
+  keys ctrl+p
+  wait_new_window '^Open Skerrow Settings File$' "" 30
+  xdotool type --delay 20 "$ssf"
+  keys Return
+  # The wizard's window carries the product name of the chosen file.
+  wait_new_window '^Preview Product$' "" 60
+  main_window=$NEW_WINDOW
+  [ "$(window_ids '^Dravelon$' | wc -l)" -eq 0 ] || fail "the main window stayed visible during the preview"
+  shopt -s nullglob
+  previews=("$TMPDIR"/Dravelon-preview-*/Dravelon*.exe)
+  [ "${#previews[@]}" -eq 1 ] || fail "expected one preview file, found: ${previews[*]}"
+  [ "$(stat -c %a "${previews[0]}")" = 700 ] || fail "the preview file's mode is $(stat -c %a "${previews[0]}")"
+  [ "$(stat -c %a "$(dirname "${previews[0]}")")" = 700 ] || fail "the preview folder is not private"
+  pgrep -f pkexec >/dev/null && fail "the preview asked for administrator rights"
+  # The welcome page draws the chosen picture.
+  sleep 1
+  import -window "$main_window" "$STUBTEST_DIR/welcome-shot.png" || fail "no screenshot of the preview"
+  magenta=$(convert "$STUBTEST_DIR/welcome-shot.png" -fill black +opaque '#ff00ff' -fill white -opaque '#ff00ff' \
+    -format '%[fx:mean*w*h]' info:)
+  echo "welcome picture: $magenta pixels of its colour"
+  [ "${magenta%.*}" -ge 1000 ] || fail "the welcome page does not show the chosen picture ($magenta pixels)"
+  # Its menu opens the about box under the file's title.
+  before=$(window_ids '^About The Preview$')
+  keys F10 Return
+  wait_new_window '^About The Preview$' "$before"
+  keys Return
+  wait_windows '^About The Preview$' 0
+  # Cancel and Yes end the preview; the main window comes back and the
+  # preview's folder is gone.
+  focus_window "$main_window"
+  before=$(window_ids '^Preview Product$')
+  keys alt+c
+  wait_new_window '^Preview Product$' "$before"
+  keys alt+y
+  wait_windows '^Preview Product$' 0
+  sleep 1
+  kill -0 "$app" 2>/dev/null || fail "the main program ended with the preview: $(cat "$STUBTEST_DIR/app.log")"
+  wait_windows '^Dravelon$' 1 30
+  for _ in $(seq 50); do [ -z "$(ls -A "$TMPDIR")" ] && break; sleep 0.1; done
+  [ -z "$(ls -A "$TMPDIR")" ] || fail "the preview left $(ls -R "$TMPDIR")"
+  focus_window "$dravelon_window"
+  keys alt+f x
+  wait_exit "$app"
+  [ "$exit_code" -eq 0 ] || fail "the main program ended with $exit_code: $(cat "$STUBTEST_DIR/app.log")"
+  no_sanitizer_reports "$STUBTEST_DIR/app.log"
+  ;;
+
+update-check)
+  # The update page asks a server on the loopback interface (on a port of its
+  # own choice) in the background; a forced newer version shows its dialog
+  # and keeps the wizard on the page, so that Next asks again.
+  need_root
+  start_x
+  python3 - "$STUBTEST_DIR/port" "$STUBTEST_DIR/requests" <<'PY' >"$STUBTEST_DIR/server.log" 2>&1 &
+import http.server, sys
+DOCUMENT = (b"# the latest release\nLATESTVERSION=2.0\nFORCEUPDATE=1\nWINDOWTITLE=Version #VERSION# is out\n"
+            b"WINDOWINFO=Version #VERSION# writes faster.\\nPlease download it before you go on.\n"
+            b"DOWNLOADTEXT=Download version #VERSION#\nDOWNLOADURL=https://example.org/rescue-#VERSION#.exe\n")
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        with open(sys.argv[2], "a") as log:
+            log.write(self.path + " " + self.headers.get("User-Agent", "") + "\n")
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(DOCUMENT)))
+        self.end_headers()
+        self.wfile.write(DOCUMENT)
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+with open(sys.argv[1] + ".tmp", "w") as f:
+    f.write(str(server.server_port))
+import os
+os.rename(sys.argv[1] + ".tmp", sys.argv[1])
+server.serve_forever()
+PY
+  STUBTEST_PIDS+=($!)
+  for _ in $(seq 100); do [ -s "$STUBTEST_DIR/port" ] && break; sleep 0.1; done
+  [ -s "$STUBTEST_DIR/port" ] || fail "the update server did not start: $(cat "$STUBTEST_DIR/server.log")"
+  port=$(cat "$STUBTEST_DIR/port")
+  cat >"$STUBTEST_DIR/update.ssf" <<SSF
+<?xml version="1.0" encoding="UTF-8"?>
+<SELFEXESET version="004">
+<WELCOMEWINDOW><DISPLAYWINDOW>0</DISPLAYWINDOW></WELCOMEWINDOW>
+<LICENSEWINDOW><DISPLAYWINDOW>0</DISPLAYWINDOW></LICENSEWINDOW>
+<UPDATEWINDOW><DISPLAYWINDOW>1</DISPLAYWINDOW><INFOURL>127.0.0.1:$port/updateinfo.txt</INFOURL><VERSION>1.0</VERSION></UPDATEWINDOW>
+</SELFEXESET>
+SSF
+  "$MAKE_PREVIEW" "$DRAVELON" "$exe" "$STUBTEST_DIR/update.ssf" || fail "no file with an update page"
+  start_gui "" "$exe"
+  for round in 1 2; do
+    before=$(window_ids '^Version 2\.0 is out$')
+    focus_window "$main_window"
+    keys alt+n
+    wait_new_window '^Version 2\.0 is out$' "$before"
+    if [ -n "${SCREENSHOT_DIR:-}" ] && [ "$round" = 1 ]; then
+      import -window "$NEW_WINDOW" "$SCREENSHOT_DIR/stub-update-available.png"
+    fi
+    keys Return
+    wait_windows '^Version 2\.0 is out$' 0
+  done
+  [ "$(wc -l <"$STUBTEST_DIR/requests")" -eq 2 ] || fail "requests: $(cat "$STUBTEST_DIR/requests")"
+  grep -qx "/updateinfo.txt Skerrow Wizard" "$STUBTEST_DIR/requests" || fail "requests: $(cat "$STUBTEST_DIR/requests")"
+  cancel_wizard
+  [ "$code" -eq 0 ] || fail "the stub ended with $code"
+  no_sanitizer_reports "$STUBTEST_DIR/stub.log"
   ;;
 
 *)

@@ -8,6 +8,7 @@
 #include "core/ops/readdiskoperation.h"
 #include "core/wizard/postaction.h"
 #include "core/wizard/stubimage.h"
+#include "core/wizard/updatecheck.h"
 #include "image/imagefiletestdata.h"
 #include "ops/opsfixture.h"
 
@@ -22,6 +23,17 @@ public:
     bool Request(SessionAction action, std::string&) override {
         requests.push_back(action);
         return true;
+    }
+};
+
+// Answers every update check with the same fetch, and counts the checks.
+class CannedUpdates : public UpdateSource {
+public:
+    UpdateFetch answer;
+    std::vector<std::string> asked;
+    UpdateFetch Fetch(std::string_view infoUrl) override {
+        asked.emplace_back(infoUrl);
+        return answer;
     }
 };
 
@@ -68,7 +80,7 @@ protected:
         streams.columns = [] { return 60; };
         int code = -1;
         {
-            TerminalWizard wizard(streams, image, m_system, session);
+            TerminalWizard wizard(streams, image, m_system, session, updates);
             code = wizard.Run();
         }
         ::close(fds[0]);
@@ -80,6 +92,7 @@ protected:
 
     CImageFile image;
     NoSession session;
+    CannedUpdates updates;
     std::string output;
 };
 
@@ -162,6 +175,53 @@ TEST(TerminalWizardWrapTest, BreaksAtBlanks) {
     for (const Case& c : cases) {
         EXPECT_EQ(TerminalWizard::Wrap(c.text, c.width), c.wrapped) << c.text;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The update page asks the author's server when its box is checked: a forced
+// newer version keeps the wizard on the page, anything that lets it go on
+// shows the main page next; a failure keeps it there too.
+TEST_F(TerminalWizardTest, UpdatePageFollowsTheChecksVerdict) {
+    struct Case {
+        const char* what;
+        bool ok;
+        const char* document;
+        const char* typed;
+        bool reachesMain;
+        const char* shown;
+    } cases[] = {
+        {"no newer version", true, "LATESTVERSION=1.0", "2\n", true, "There are no updates available!"},
+        {"newer, not forced", true,
+         "LATESTVERSION=1.1\nWINDOWTITLE=Get #VERSION#\nDOWNLOADURL=https://e.org/x", "2\n", true, "Get 1.1"},
+        {"newer and forced", true, "LATESTVERSION=1.1\nFORCEUPDATE=1\nWINDOWINFO=Line one\\nLine two", "2\n",
+         false, "Line one\nLine two"},
+        {"server failed", false, "Service Unavailable", "2\n", false, "Service Unavailable"},
+    };
+    MakeStub([](CSelfExeSettings& s) {
+        s.WELCOMEWINDOW_DISPLAYWINDOW = 0;
+        s.LICENSEWINDOW_DISPLAYWINDOW = 0;
+        s.UPDATEWINDOW_DISPLAYWINDOW = 1;
+        s.INFOURL = "http://updates.example.org/info.txt";
+        s.MAINWINDOW_WINDOWHEADING1 = "Main page";
+    });
+    for (const Case& c : cases) {
+        updates.asked.clear();
+        updates.answer.ok = c.ok;
+        updates.answer.document = c.ok ? c.document : "";
+        updates.answer.error = c.ok ? "" : c.document;
+        EXPECT_EQ(Run(c.typed), 0) << c.what;
+        EXPECT_EQ(updates.asked, std::vector<std::string>{"http://updates.example.org/info.txt"}) << c.what;
+        EXPECT_NE(output.find(c.shown), std::string::npos) << c.what << "\n" << output;
+        EXPECT_EQ(output.find("Main page") != std::string::npos, c.reachesMain) << c.what << "\n" << output;
+    }
+    // With the box unchecked, Next goes on without asking.
+    updates.asked.clear();
+    EXPECT_EQ(Run("1\n2\n"), 0);
+    EXPECT_TRUE(updates.asked.empty());
+    EXPECT_NE(output.find("Main page"), std::string::npos) << output;
 }
 
 } // namespace

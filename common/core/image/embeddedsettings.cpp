@@ -23,7 +23,8 @@ std::uint32_t Code(const platform::File& file) {
     return static_cast<std::uint32_t>(file.LastError());
 }
 
-// The picture type a file name's last four characters give, or empty.
+} // namespace
+
 std::string PictureTypeFromPath(std::string_view path) {
     if (path.size() < 4) {
         return {};
@@ -39,6 +40,8 @@ std::string PictureTypeFromPath(std::string_view path) {
     }
     return {};
 }
+
+namespace {
 
 // Reads a whole picture file for embedding. 0, or -1 open, -2 read, -4 close
 // (the caller adds its group's base).

@@ -7,10 +7,16 @@
 #include "platform/file.h"
 
 #include <string>
+#include <string_view>
 
 // The wizard settings a self-extracting image file carries: the custom pictures'
 // bytes, then the SELFEXESETTINGS section (version 003), just before the
 // trailer. `imagePath` names the file in messages.
+
+// The picture type ("BMP", "JPG", "PNG") that a picture file's name gives by
+// its last four characters in any case; empty for any other name. Embedding a
+// picture takes its type from here, so a preview must too.
+std::string PictureTypeFromPath(std::string_view path);
 
 // Appends the custom pictures and then the section text at the end of `file`,
 // and sets `section` to the text's region. 0, or: -1 section write; windows
