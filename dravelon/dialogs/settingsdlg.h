@@ -2,15 +2,11 @@
 #pragma once
 
 #include "core/settings/settings.h"
+#include "dravelon/dialogs/pagetree.h"
+#include "dravelon/dialogs/settingspage.h"
 #include "dravelon/ui/mydialog.h"
 
 #include <vector>
-
-class CSettingsPage;
-class QLabel;
-class QStackedWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 // "Settings": a tree of pages on the left, the chosen page under a banner with
 // its title and description on the right. The pages work on copies; OK takes
@@ -25,10 +21,10 @@ public:
     const CSettings& Result() const { return m_result; }
 
     // The page shown now and its title as the banner shows it.
-    CSettingsPage* CurrentPage() const;
-    QString Title(const CSettingsPage& page) const;
-    void SelectPage(const CSettingsPage& page);
-    const std::vector<CSettingsPage*>& Pages() const { return m_pages; }
+    CSettingsPage* CurrentPage() const { return m_pages.Current(); }
+    QString Title(const CSettingsPage& page) const { return m_pages.Title(page); }
+    void SelectPage(const CSettingsPage& page) { m_pages.Select(page); }
+    const std::vector<CSettingsPage*>& Pages() const { return m_pages.Pages(); }
 
     static constexpr int kBannerHeight = 54;
 
@@ -37,14 +33,7 @@ public slots:
 
 private:
     void AddPage(CSettingsPage* page, CSettingsPage* parentPage);
-    void PageChosen(QTreeWidgetItem* item);
 
     CSettings m_result;
-    std::vector<CSettingsPage*> m_pages;
-    std::vector<QTreeWidgetItem*> m_items;
-    std::vector<CSettingsPage*> m_parents;
-    QTreeWidget* m_tree;
-    QStackedWidget* m_stack;
-    QLabel* m_title;
-    QLabel* m_description;
+    PageTree<CSettingsPage> m_pages;
 };

@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "dravelon/dialogs/pagetree.h"
+#include "dravelon/ssfeditor/selfexepage.h"
 #include "dravelon/ui/mydialog.h"
 
 #include <vector>
 
-class CSelfExePage;
 class CSelfExeSettings;
-class QLabel;
-class QStackedWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 // The wizard settings editor: the ten pages in a tree on the left, the chosen
 // page under a banner with its title and description. Each page works on a
@@ -22,23 +19,14 @@ class CSelfExeSettingsDlg final : public CMyDialog {
 public:
     explicit CSelfExeSettingsDlg(CSelfExeSettings& document, QWidget* parent = nullptr);
 
-    const std::vector<CSelfExePage*>& Pages() const { return m_pages; }
-    CSelfExePage* CurrentPage() const;
-    void SelectPage(const CSelfExePage& page);
+    const std::vector<CSelfExePage*>& Pages() const { return m_pages.Pages(); }
+    CSelfExePage* CurrentPage() const { return m_pages.Current(); }
+    void SelectPage(const CSelfExePage& page) { m_pages.Select(page); }
 
 public slots:
     void accept() override;
 
 private:
-    void AddPage(CSelfExePage* page, CSelfExePage* parentPage);
-    void PageChosen(QTreeWidgetItem* item);
-
     CSelfExeSettings& m_document;
-    std::vector<CSelfExePage*> m_pages;
-    std::vector<QTreeWidgetItem*> m_items;
-    std::vector<CSelfExePage*> m_parents;
-    QTreeWidget* m_tree;
-    QStackedWidget* m_stack;
-    QLabel* m_title;
-    QLabel* m_description;
+    PageTree<CSelfExePage> m_pages;
 };
