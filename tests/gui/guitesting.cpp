@@ -111,3 +111,17 @@ void BoxAnswerer::Look() {
         button->click();
     }
 }
+
+bool Choose(QComboBox& list, const QString& start) {
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.itemText(i).startsWith(start)) {
+            list.setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ChooseDrive(QComboBox& list, const std::string& device) {
+    return Choose(list, QString::fromStdString(device) + QLatin1Char(' '));
+}

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "dravelon/ui/controlid.h"
+
+#include <QComboBox>
 #include <QMessageBox>
 #include <QObject>
 #include <QStringList>
@@ -62,3 +65,20 @@ private:
     QList<QMessageBox::StandardButton> m_defaults;
     QTimer m_timer;
 };
+
+// The control numbered `number` in `window`; a test cannot go on without it.
+template <typename Widget>
+Widget* Control(const QWidget& window, int number) {
+    Widget* widget = FindControl<Widget>(window, number);
+    if (widget == nullptr) {
+        qFatal("control %d is missing", number);
+    }
+    return widget;
+}
+
+// Selects the first item of `list` whose text begins with `start`; false when
+// none does.
+bool Choose(QComboBox& list, const QString& start);
+// Selects a drive by its device path: a drive's text begins with its path and
+// a blank.
+bool ChooseDrive(QComboBox& list, const std::string& device);

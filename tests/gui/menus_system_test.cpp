@@ -37,27 +37,6 @@ constexpr std::uint8_t kFill = 0xEE; // what a disk holds before it is erased
 
 using Bytes = std::vector<std::uint8_t>;
 
-template <typename Widget>
-Widget* Control(const QWidget& window, int number) {
-    Widget* widget = FindControl<Widget>(window, number);
-    if (widget == nullptr) {
-        qFatal("control %d is missing", number);
-    }
-    return widget;
-}
-
-bool Choose(CMyComboBoxEx& list, const std::string& device) {
-    // A disk's text begins with its device path.
-    const QString start = QString::fromStdString(device) + QLatin1Char(' ');
-    for (int i = 0; i < list.count(); ++i) {
-        if (list.itemText(i).startsWith(start)) {
-            list.setCurrentIndex(i);
-            return true;
-        }
-    }
-    return false;
-}
-
 void SaveFilled(const std::string& file, std::uint64_t sectors) {
     DiskImage disk(sectors);
     std::fill(disk.Bytes().begin(), disk.Bytes().end(), kFill);
@@ -117,7 +96,7 @@ QStringList MenusSystemTest::EraseThroughTheDialog(const std::string& device, bo
             return erase != nullptr;
         }
         erase->setProperty("pressed", true);
-        chosen = Choose(*erase->Drives(), device);
+        chosen = ChooseDrive(*erase->Drives(), device);
         erase->Secure()->setChecked(secure);
         QTimer::singleShot(0, erase, [erase, chosen] {
             if (!chosen) {
@@ -271,7 +250,7 @@ void MenusSystemTest::ThePhysicalDiskInformationShowsTheLayoutSfdiskReads() {
     QVERIFY2(!disk.Path().empty(), disk.Problem().c_str());
     CDravelonDlg window(m_settings, m_devices, nullptr, nullptr);
     window.show();
-    QVERIFY2(Choose(*Control<CMyComboBoxEx>(window, 1072), disk.Path()), "the loop disk is listed");
+    QVERIFY2(ChooseDrive(*Control<CMyComboBoxEx>(window, 1072), disk.Path()), "the loop disk is listed");
     std::set<QString> shown;
     BoxAnswerer boxes;
     boxes.dialogs = [&](QWidget& dialog) {

@@ -53,15 +53,6 @@ QVariant Stored(const QString& key) {
     return store.value(key);
 }
 
-template <typename Widget>
-Widget* Control(const QWidget& window, int number) {
-    Widget* widget = FindControl<Widget>(window, number);
-    if (widget == nullptr) {
-        qFatal("control %d is missing", number);
-    }
-    return widget;
-}
-
 void Trigger(QWidget& window, int command) {
     auto* action = window.findChild<QAction*>(ControlName(command));
     if (action == nullptr) {

@@ -43,15 +43,6 @@ constexpr int kWaitMs = 20000;
 const QByteArray kUpdateCheckBody = "Action=CheckForUpdates&Protocol=1.0&Application=Dravelon&Version=1.3.1";
 const webforms::SystemFields kSystem{"Linux", "6.1", "0", "en_US", "Debian GNU/Linux 12 (bookworm)"};
 
-template <typename Widget>
-Widget* Control(const QWidget& window, int number) {
-    Widget* widget = FindControl<Widget>(window, number);
-    if (widget == nullptr) {
-        qFatal("control %d is missing", number);
-    }
-    return widget;
-}
-
 // Catches what the program hands to the user's web browser.
 class UrlCatcher : public QObject {
     Q_OBJECT

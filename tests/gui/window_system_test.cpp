@@ -26,27 +26,6 @@ namespace {
 
 constexpr std::uint64_t kSectors = 65536; // 32 MiB
 
-template <typename Widget>
-Widget* Control(const QWidget& window, int number) {
-    Widget* widget = FindControl<Widget>(window, number);
-    if (widget == nullptr) {
-        qFatal("control %d is missing", number);
-    }
-    return widget;
-}
-
-bool Choose(CMyComboBoxEx& list, const std::string& device) {
-    // A disk's text begins with its device path.
-    const QString start = QString::fromStdString(device) + QLatin1Char(' ');
-    for (int i = 0; i < list.count(); ++i) {
-        if (list.itemText(i).startsWith(start)) {
-            list.setCurrentIndex(i);
-            return true;
-        }
-    }
-    return false;
-}
-
 void ClickRadio(QRadioButton& radio) {
     QTest::mouseClick(&radio, Qt::LeftButton, {},
                       QPoint(radio.fontMetrics().height() / 2 + 2, radio.height() / 2));
@@ -113,7 +92,7 @@ void WindowSystemTest::ReadThenWriteMakesAnEqualDisk() {
     QSignalSpy finished(&window, &CDravelonDlg::OperationFinished);
     const std::string image = m_dir->File("loop.ifc");
 
-    QVERIFY2(Choose(*Control<CMyComboBoxEx>(window, 1072), m_source->Path()), "the loop disk is listed");
+    QVERIFY2(ChooseDrive(*Control<CMyComboBoxEx>(window, 1072), m_source->Path()), "the loop disk is listed");
     Control<CMyComboBox>(window, 1225)->setEditText(QString::fromStdString(image));
     {
         BoxAnswerer boxes;
@@ -126,7 +105,7 @@ void WindowSystemTest::ReadThenWriteMakesAnEqualDisk() {
     QVERIFY2(output.find("File content has been verified and is OK.") != std::string::npos, output.c_str());
 
     ClickRadio(*Control<QRadioButton>(window, 1001));
-    QVERIFY(Choose(*Control<CMyComboBoxEx>(window, 1074), m_target->Path()));
+    QVERIFY(ChooseDrive(*Control<CMyComboBoxEx>(window, 1074), m_target->Path()));
     Control<CMyComboBox>(window, 1226)->setEditText(QString::fromStdString(image));
     {
         BoxAnswerer boxes{QMessageBox::Yes};
@@ -145,7 +124,7 @@ void WindowSystemTest::ACancelledReadLeavesNoImageFile() {
     window.show();
     QSignalSpy finished(&window, &CDravelonDlg::OperationFinished);
     const std::string image = m_dir->File("cancelled.ifc");
-    QVERIFY(Choose(*Control<CMyComboBoxEx>(window, 1072), m_source->Path()));
+    QVERIFY(ChooseDrive(*Control<CMyComboBoxEx>(window, 1072), m_source->Path()));
     Control<CMyComboBox>(window, 1225)->setEditText(QString::fromStdString(image));
 
     bool sawProgress = false;

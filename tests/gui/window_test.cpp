@@ -48,15 +48,6 @@ QVariant Stored(const QString& key) {
     return store.value(key);
 }
 
-template <typename Widget>
-Widget* Control(const QWidget& window, int number) {
-    Widget* widget = FindControl<Widget>(window, number);
-    if (widget == nullptr) {
-        qFatal("control %d is missing", number);
-    }
-    return widget;
-}
-
 QString Text(const QWidget& window, int number) {
     return Control<QLabel>(window, number)->text();
 }
@@ -67,17 +58,6 @@ QStringList Items(const CMyComboBoxEx& list) {
         items << QString(list.Indent(i), QLatin1Char(' ')) + list.itemText(i);
     }
     return items;
-}
-
-// Selects the item of a drive list whose text begins with `start`.
-bool Choose(CMyComboBoxEx& list, const QString& start) {
-    for (int i = 0; i < list.count(); ++i) {
-        if (list.itemText(i).startsWith(start)) {
-            list.setCurrentIndex(i);
-            return true;
-        }
-    }
-    return false;
 }
 
 // Cancels the progress dialog once it is on screen.
