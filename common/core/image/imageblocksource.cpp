@@ -88,7 +88,9 @@ int ImageBlockSource::Deliver(TransferChunk& chunk, std::size_t length) {
     m_offset += length;
     // Judged here, in the order of the data, and not by the target: a write
     // should know the disk now holds damaged data, a conversion must not seal
-    // damaged data under a fresh CRC.
-    m_crc.Update(chunk.data, length);
+    // damaged data under a fresh CRC. A raw image records no CRC to judge by.
+    if (m_image.Kind() != kImageRaw) {
+        m_crc.Update(chunk.data, length);
+    }
     return BlockPipeline::kFilled;
 }
