@@ -127,7 +127,7 @@ CDravelonDlg::~CDravelonDlg() = default;
 
 void CDravelonDlg::BuildPanels() {
     auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(CreateMainMenu(this, [this](int id, const QString& name) { RunCommand(id, name); }));
+    layout->setMenuBar(CreateMainMenu(this, [this](int id) { RunCommand(id); }));
     layout->addWidget(BuildPanel(Mode::Read));
     layout->addWidget(BuildPanel(Mode::Write));
     m_information = new CImageInfoGroup(this);
@@ -282,7 +282,7 @@ void CDravelonDlg::SelectMode(Mode mode) {
             .pixmap(size, devicePixelRatioF()));
 }
 
-void CDravelonDlg::RunCommand(int id, const QString& name) {
+void CDravelonDlg::RunCommand(int id) {
     if (id == kCommandExit) {
         close();
         return;
@@ -301,7 +301,7 @@ void CDravelonDlg::RunCommand(int id, const QString& name) {
     // The commands run operations too: no device change redraws the lists
     // under their feet, and a path handed in meanwhile waits.
     m_busy = true;
-    m_commands->Run(id, name);
+    m_commands->Run(id);
     m_busy = false;
     CatchUp();
 }
@@ -314,14 +314,7 @@ void CDravelonDlg::PostCommand(int id) {
                 m_pendingCommand = id;
                 return;
             }
-            std::size_t count = 0;
-            const MainMenuCommand* commands = MainMenuCommands(count);
-            for (std::size_t i = 0; i < count; ++i) {
-                if (commands[i].id == id) {
-                    RunCommand(id, CommandName(commands[i].text));
-                    return;
-                }
-            }
+            RunCommand(id);
         },
         Qt::QueuedConnection);
 }

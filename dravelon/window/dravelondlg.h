@@ -100,7 +100,7 @@ protected:
 private:
     void BuildPanels();
     QWidget* BuildPanel(Mode mode);
-    void RunCommand(int id, const QString& name);
+    void RunCommand(int id);
     void HandedOver(const QString& text, bool hasText);
     void StartDeviceMonitor();
     void DeviceEvents();

@@ -33,21 +33,7 @@ constexpr MainMenuCommand kCommands[] = {
 
 } // namespace
 
-const MainMenuCommand* MainMenuCommands(std::size_t& count) {
-    count = std::size(kCommands);
-    return kCommands;
-}
-
-QString CommandName(const char* text) {
-    QString name = QString::fromUtf8(text);
-    name.remove(QLatin1Char('&'));
-    if (name.endsWith(QStringLiteral("..."))) {
-        name.chop(3);
-    }
-    return name;
-}
-
-QMenuBar* CreateMainMenu(QWidget* window, const std::function<void(int, const QString&)>& run) {
+QMenuBar* CreateMainMenu(QWidget* window, const std::function<void(int)>& run) {
     auto* bar = new QMenuBar(window);
     bar->setObjectName(ControlName(129));
     QMenu* menu = nullptr;
@@ -64,8 +50,7 @@ QMenuBar* CreateMainMenu(QWidget* window, const std::function<void(int, const QS
             action->setShortcutContext(Qt::WindowShortcut);
         }
         const int id = command.id;
-        const QString name = CommandName(command.text);
-        QObject::connect(action, &QAction::triggered, window, [run, id, name] { run(id, name); });
+        QObject::connect(action, &QAction::triggered, window, [run, id] { run(id); });
         if (command.separatorAfter) {
             menu->addSeparator();
         }
@@ -75,7 +60,6 @@ QMenuBar* CreateMainMenu(QWidget* window, const std::function<void(int, const QS
     help->setShortcut(QKeySequence::HelpContents);
     help->setShortcutContext(Qt::WindowShortcut);
     window->addAction(help);
-    QObject::connect(help, &QAction::triggered, window,
-                     [run] { run(kCommandHelp, CommandName("&Documentation...")); });
+    QObject::connect(help, &QAction::triggered, window, [run] { run(kCommandHelp); });
     return bar;
 }

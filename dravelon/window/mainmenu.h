@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QString>
-
 #include <functional>
 
 class QMenuBar;
@@ -10,9 +8,8 @@ class QWidget;
 
 // The main window's menu bar ("&File", "&Edit", "&Skerrow", "&Disk", "&Help")
 // with every command and its key. Each entry is an action named after its
-// command number ("c32779"); `run` is called with the number and the entry's
-// text (without its "&" marks). The help command without an entry (57670) is
-// an action on `window` under F1.
+// command number ("c32779"); `run` is called with the number. The help command
+// without an entry (57670) is an action on `window` under F1.
 struct MainMenuCommand {
     int id;
     const char* popup;
@@ -26,10 +23,4 @@ inline constexpr int kCommandHelp = 57670;
 inline constexpr int kCommandImportPlinthor = 32789;
 inline constexpr int kCommandCheckForUpdates = 32785;
 
-// The table of the menu's entries, in menu order.
-const MainMenuCommand* MainMenuCommands(std::size_t& count);
-
-QMenuBar* CreateMainMenu(QWidget* window, const std::function<void(int id, const QString& text)>& run);
-
-// An entry's text as a sentence names it: "Check &Integrity..." gives "Check Integrity".
-QString CommandName(const char* text);
+QMenuBar* CreateMainMenu(QWidget* window, const std::function<void(int id)>& run);

@@ -75,7 +75,7 @@ std::string CMenuCommands::SeparateProgramPath(const std::string& executable) {
     return InstalledFile(executable, kSeparateProgramFile, false);
 }
 
-void CMenuCommands::Run(int id, const QString& name) {
+void CMenuCommands::Run(int id) {
     switch (id) {
     case kConvert:
         Convert();
@@ -117,9 +117,7 @@ void CMenuCommands::Run(int id, const QString& name) {
     case kNewSet:
     case kOpenSet:
     case kPreviewSet:
-        if (m_window.selfExe == nullptr) {
-            NotAvailable(name);
-        } else if (id == kNewSet) {
+        if (id == kNewSet) {
             m_window.selfExe->NewSet();
         } else if (id == kOpenSet) {
             m_window.selfExe->OpenSet();
@@ -128,12 +126,8 @@ void CMenuCommands::Run(int id, const QString& name) {
         }
         return;
     default:
-        NotAvailable(name);
+        return;
     }
-}
-
-void CMenuCommands::NotAvailable(const QString& name) {
-    m_window.ui.ShowMessage(UiTextNumber(kMsgNotAvailableYet, name.toStdString()), MessageIcon::Information);
 }
 
 void CMenuCommands::Convert() {

@@ -34,15 +34,14 @@ public:
         std::function<void()> settingsChanged;
         // Asks for a wizard settings file for a self-extracting image; none when cancelled.
         std::function<std::optional<std::string>()> chooseSettingsFile;
-        // The Skerrow menu's settings document and its editor; null: the
-        // commands are not available.
+        // The Skerrow menu's settings document and its editor.
         CSelfExeCommands* selfExe = nullptr;
     };
 
     explicit CMenuCommands(Window window) : m_window(std::move(window)) {}
 
     // Runs command `id`; `name` is its menu text without marks.
-    void Run(int id, const QString& name);
+    void Run(int id);
 
     // Where the documentation and the separate program are looked for: beside
     // the executable, then in the installed data folder.
@@ -59,7 +58,6 @@ private:
     void CreateIso();
     void OpenDocumentation();
     void About();
-    void NotAvailable(const QString& name);
 
     Window m_window;
 };

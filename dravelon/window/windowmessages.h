@@ -5,7 +5,6 @@
 inline constexpr int kMsgFailedToOpenInstalled =
     179;                                            // "Failed to open '%s'. Please check your installation."
 inline constexpr int kMsgAccessNotice = 191;        // the first-start notice about drive access
-inline constexpr int kMsgNotAvailableYet = 4561;    // "\"%s\" is not available in this version yet."
 inline constexpr int kMsgNotAnImageFile = 4562;     // "%s is not an image file: ..."
 inline constexpr int kMsgNoDisplay = 4563;          // no display to open the window on
 inline constexpr int kMsgDisplayUnreachable = 4564; // the display named cannot be reached

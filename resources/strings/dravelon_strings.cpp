@@ -252,7 +252,6 @@ constexpr OwnMessage kOwn[] = {
     {4560,
      "Do you want to cancel the operation?\nA disk that is being written keeps what has been written so "
      "far."},
-    {4561, "\"%s\" is not available in this version yet."},
     {4562, "%s is not an image file: only files can be written to a disk drive."},
     {4563,
      "Dravelon cannot open its window: no display was found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
